@@ -1,0 +1,59 @@
+#pragma once
+// The framework's only door to the operating system. Everything outside framework/win32 and the
+// library entry file reaches locks, the module handle and resource bytes through here, so the
+// whole framework but the window builds and runs natively.
+
+#include <cstddef>
+
+// A lock that the thread holding it may take again; the plug-in lock must be recursive because
+// dispatcher calls that hold it call into operations that take it themselves.
+class IRecursiveLock
+{
+public:
+  IRecursiveLock();
+  ~IRecursiveLock();
+  IRecursiveLock(const IRecursiveLock&) = delete;
+  IRecursiveLock& operator=(const IRecursiveLock&) = delete;
+
+  void Enter();
+  void Leave();
+
+private:
+  // Room for the native lock object (CRITICAL_SECTION or pthread_mutex_t) without pulling a
+  // system header into every file that holds a lock.
+  alignas(8) unsigned char mStorage[64];
+};
+
+class IScopedLock
+{
+public:
+  explicit IScopedLock(IRecursiveLock& lock) : mLock(lock) { mLock.Enter(); }
+  ~IScopedLock() { mLock.Leave(); }
+  IScopedLock(const IScopedLock&) = delete;
+  IScopedLock& operator=(const IScopedLock&) = delete;
+
+private:
+  IRecursiveLock& mLock;
+};
+
+namespace platform
+{
+// The module (DLL or shared object) the plug-in code lives in; recorded by the library load hook.
+void SetModuleHandle(void* module);
+void* ModuleHandle();
+
+struct ResourceBytes
+{
+  const unsigned char* data = nullptr;
+  size_t size = 0;
+};
+
+// Finds resource `id` of the given type ("PNG", "JPG") in `module`. On Windows these are the
+// module's Win32 resources; natively they are byte arrays linked into the library, registered
+// with RegisterResource before anything asks for them.
+bool FindResourceBytes(void* module, int id, const char* type, ResourceBytes* out);
+
+// Native builds only: makes embedded bytes findable by FindResourceBytes. The bytes must outlive
+// every lookup (they are static arrays).
+void RegisterResource(int id, const char* type, const unsigned char* data, size_t size);
+} // namespace platform
