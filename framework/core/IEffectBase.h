@@ -1,0 +1,227 @@
+#pragma once
+// The host-independent core of a plug-in: identity, parameters, presets and state chunks, host
+// identification, channel routing and the processing frame. The host adaptor implements the
+// abstract host-facing operations; the concrete plug-in overrides the processing ones.
+
+#include <cstdint>
+
+#include "core/GrowBuffer.h"
+#include "core/IChunkBuffer.h"
+#include "core/IParameter.h"
+#include "core/Platform.h"
+#include "core/PtrArray.h"
+
+struct IMidiMessage
+{
+  int32_t offset;
+  uint8_t status, data1, data2;
+};
+
+typedef int32_t HostKind;
+constexpr HostKind kHostNotAsked = -1;
+constexpr HostKind kHostUnknown = 0;
+constexpr HostKind kHostReaper = 1;
+constexpr HostKind kHostCubase = 3;
+constexpr HostKind kHostNuendo = 4;
+constexpr HostKind kHostCakewalk = 5;
+constexpr HostKind kHostFruity = 7;
+constexpr HostKind kHostSamplitude = 8;
+constexpr HostKind kHostLive = 9;
+constexpr HostKind kHostMelodyne = 12;
+constexpr HostKind kHostVstManLib = 13;
+constexpr HostKind kHostAULab = 14;
+constexpr HostKind kHostForte = 15;
+constexpr HostKind kHostChainer = 16;
+constexpr HostKind kHostAudition = 17;
+constexpr HostKind kHostOrion = 18;
+constexpr HostKind kHostSawStudio = 20;
+constexpr HostKind kHostLogic = 21;
+constexpr HostKind kHostDigital = 22;
+
+class IGraphicsBase; // framework/graphics/IGraphicsBase.h
+
+// One program: a name and the parameter values (one little-endian double per parameter).
+struct IPresetSlot
+{
+  static constexpr int kNameSize = 256;
+  bool used = false;
+  char name[kNameSize] = {};
+  IChunkBuffer values;
+};
+
+// One allowed input/output channel count pair of the configuration string.
+struct IChannelIOPair
+{
+  int32_t inputs;
+  int32_t outputs;
+};
+
+struct IInputChannel
+{
+  bool connected = false;
+  double** slot = nullptr; // this channel's entry in the input pointer array
+  GrowBuffer scratch;      // doubles
+};
+
+struct IOutputChannel
+{
+  bool connected = false;
+  double** slot = nullptr; // this channel's entry in the output pointer array
+  float* hostBuffer = nullptr;
+  GrowBuffer scratch; // doubles
+};
+
+class IEffectBase
+{
+public:
+  // Room for the effect, product and maker names including the terminating zero.
+  static constexpr int kNameSize = 128;
+  // Block sizes above this are refused as bad host input.
+  static constexpr int kMaxBlockSize = 1048576;
+
+  IEffectBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
+              const char* productName, const char* makerName, int vendorVersion, int uniqueId,
+              int makerId, int latency, bool doesMidi, bool doesStateChunks, bool isInstrument);
+  virtual ~IEffectBase();
+  IEffectBase(const IEffectBase&) = delete;
+  IEffectBase& operator=(const IEffectBase&) = delete;
+
+  virtual void PrepareProcessing();
+  virtual void ParamChanged(int index);
+  // Copies input i to output i for channels both sides have; zeroes further outputs.
+  virtual void ProcessBlock(double** inputs, double** outputs, int frames);
+  virtual void EditorOpened();
+  virtual void EditorClosing();
+  virtual void ActivationChanged(bool active);
+  // Sends the message straight back to the host.
+  virtual void MidiMessageIn(const IMidiMessage& msg);
+  virtual bool MidiKeyLabel(int key, char* text);
+  virtual bool WriteState(IChunkBuffer& chunk);
+  virtual int ReadState(const IChunkBuffer& chunk, int start);
+  virtual void BeginHostGesture(int index) = 0;
+  virtual void ReportParamToHost(int index, double normalised) = 0;
+  virtual void EndHostGesture(int index) = 0;
+  virtual int HostSamplePosition() = 0;
+  virtual double HostTempo() = 0;
+  virtual void HostTimeSignature(int& numerator, int& denominator) = 0;
+  // The stored host kind.
+  virtual HostKind QueryHost();
+  virtual void UpdateEditorRect(int width, int height) = 0;
+  virtual void HostSpecificSetup() = 0;
+  // Pushes every parameter to the editor, prepares its surfaces and takes ownership of it.
+  virtual void AttachEditor(IGraphicsBase* editor);
+  // Sizes (and zeroes) every scratch buffer. A size that is not positive or above kMaxBlockSize
+  // is ignored and the previous size kept.
+  virtual void ApplyBlockSize(int frames);
+  virtual void ApplyLatency(int samples);
+  virtual bool SendMidiToHost(const IMidiMessage& msg) = 0;
+  virtual bool SendMidiListToHost(const GrowBuffer& messages) = 0;
+
+  int ParamCount() const { return mParams.Count(); }
+  IParameter* Param(int index) const { return mParams.Get(index); }
+  const char* EffectName() const { return mEffectName; }
+  const char* ProductName() const { return mProductName; }
+  const char* MakerName() const { return mMakerName; }
+  int UniqueId() const { return mUniqueId; }
+  int MakerId() const { return mMakerId; }
+  int VendorVersion() const { return mVendorVersion; }
+  HostKind GetHostKind() const { return mHostKind; }
+  int HostVersion() const { return mHostVersion; }
+  double SampleRate() const { return mSampleRate; }
+  int BlockSize() const { return mBlockSize; }
+  int Latency() const { return mLatency; }
+  bool DoesStateChunks() const { return mDoesStateChunks; }
+  bool IsInstrument() const { return mIsInstrument; }
+  IGraphicsBase* Editor() const { return mEditor; }
+  IRecursiveLock& Lock() { return mLock; }
+
+  void StoreSampleRate(double hz) { mSampleRate = hz; }
+  // The host is told the normalised value the editor produced, not the value after rounding.
+  void SetParameterFromGUI(int index, double normalised);
+  // Callers hold the plug-in lock.
+  void SyncEditorFromParams();
+  int VersionNumber(bool decimal) const;
+  // Fixed trace points; this build has no log and discards them.
+  void TracePoint(const char* function, int line, const char* format, ...);
+
+  // Presets. One value per parameter: a double, or an int for Enumerated parameters.
+  void AddPresetFromValues(const char* name, ...);
+  void AddPresetsFromCurrent(const char* name, int count);
+  void EnsureOnePreset();
+  bool LoadPreset(int index);
+  void StoreCurrentPreset(const char* name);
+  const char* PresetName(int index) const;
+  int PresetCount() const { return mPresets.Count(); }
+  int CurrentPreset() const { return mCurrentPreset; }
+  // `out` must hold IPresetSlot::kNameSize bytes.
+  void NextUserPresetName(char* out);
+  // Appends one little-endian double per parameter; false if the chunk could not grow.
+  bool SerializeParamValues(IChunkBuffer& chunk);
+  // Position after the last value read, or -1 when the chunk ran out.
+  int UnserializeParams(const IChunkBuffer& chunk, int start);
+
+  // Host identification.
+  void SetHost(const char* product, int version);
+  static HostKind LookUpHostKind(const char* product);
+  // `out` must hold strlen(in) + 1 bytes.
+  static void CopyLowercase(char* out, const char* in);
+
+  // Channels and processing frame.
+  bool LegalIO(int nIn, int nOut);
+  int InputCount() const { return mInputs.Count(); }
+  int OutputCount() const { return mOutputs.Count(); }
+  bool IsInputConnected(int i) const;
+  bool IsOutputConnected(int i) const;
+  void SetInputConnections(int start, int count, bool connected);
+  void SetOutputConnections(int start, int count, bool connected);
+  void BindInputBuffers(int start, int count, float** host, int frames);
+  void BindInputBuffers(int start, int count, double** host);
+  void BindOutputBuffers(int start, int count, float** host);
+  void BindOutputBuffers(int start, int count, double** host);
+  void RunFloatBlock(int frames, bool accumulate);
+  void RunDoubleBlock(int frames);
+  void RestrictToTwoChannels();
+  // The safe entry the audio callbacks use: binds and runs in slices of at most BlockSize()
+  // frames, so a host that sends more frames than announced never overruns the scratch buffers.
+  // Takes the plug-in lock for the whole call and allocates nothing.
+  void ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate);
+  void ProcessDouble(double** inputs, double** outputs, int frames);
+
+private:
+  void ParseChannelIO(const char* channelIOStr);
+  IPresetSlot* FirstUnusedPreset() const;
+  void FillPresetFromCurrent(IPresetSlot* slot, const char* name);
+  int ConnectedInputCount() const;
+  int ConnectedOutputCount() const;
+  void SilenceOutputs(float** outputs, double** doubleOutputs, int frames);
+
+  PtrArray<IChannelIOPair> mChannelIO;
+  char mEffectName[kNameSize] = {};
+  char mProductName[kNameSize] = {};
+  char mMakerName[kNameSize] = {};
+  int mUniqueId;
+  int mMakerId;
+  int mVendorVersion;
+  HostKind mHostKind = kHostNotAsked;
+  int mHostVersion = 0;
+  bool mDoesStateChunks;
+  bool mIsInstrument;
+  double mSampleRate = 44100.0;
+  int mBlockSize = 0;
+  int mLatency;
+  PtrArray<IParameter> mParams;
+  IGraphicsBase* mEditor = nullptr;
+  PtrArray<IPresetSlot> mPresets;
+  int mCurrentPreset = 0;
+  GrowBuffer mInputPtrs;  // double*, one per input channel
+  GrowBuffer mOutputPtrs; // double*, one per output channel
+  PtrArray<IInputChannel> mInputs;
+  PtrArray<IOutputChannel> mOutputs;
+  // Host pointers advanced to the current slice, sized once at construction so slicing
+  // allocates nothing on the audio thread.
+  GrowBuffer mSliceInputsF;
+  GrowBuffer mSliceOutputsF;
+  GrowBuffer mSliceInputsD;
+  GrowBuffer mSliceOutputsD;
+  IRecursiveLock mLock;
+};

@@ -1,0 +1,75 @@
+#pragma once
+// One automatable parameter. The host sees it as a position 0..1 (normalised), the processing
+// reads it in real units, and the host's list and the value-entry box show it as text; this class
+// owns the mapping between the three.
+
+#include "core/GrowBuffer.h"
+
+enum IParamKind
+{
+  Unset,
+  Enumerated,
+  Continuous
+};
+
+class IParameter
+{
+public:
+  // Room for a name, unit label or value text including its terminating zero; longer texts are
+  // cut to fit.
+  static constexpr int kTextSize = 32;
+
+  IParameter() = default;
+  IParameter(const IParameter&) = delete;
+  IParameter& operator=(const IParameter&) = delete;
+
+  // The first definition decides the kind; a later one keeps it. The default is not clamped.
+  void DefineContinuous(const char* name, double defaultValue, double min, double max, double step,
+                        const char* label = "");
+  void DefineEnumerated(const char* name, int defaultValue, int count);
+
+  void AddValueText(int value, const char* text);
+  int ValueTextCount() const;
+  // Text of the first entry with that value, or "".
+  const char* ValueTextFor(int value) const;
+  // Exact, case-sensitive match; `value` is untouched when nothing matches.
+  bool ValueForText(const char* text, int& value) const;
+
+  // Non-continuous kinds round to a multiple of the step. Above the range the value sticks at
+  // max; below it there is no clamp.
+  void SetFromNormalized(double x);
+  double ToNormalized() const;
+  double ToNormalized(double v) const;
+  // `out` must hold at least kTextSize bytes.
+  void FormatValue(double v, bool isNormalised, char* out) const;
+
+  const char* NameText() const { return mName; }
+  const char* UnitText() const { return mLabel; }
+
+  IParamKind Kind() const { return mKind; }
+  double Value() const { return mValue; }
+  void SetValue(double v) { mValue = v; }
+  double Min() const { return mMin; }
+  double Max() const { return mMax; }
+  double Step() const { return mStep; }
+  int DisplayPrecision() const { return mDisplayPrecision; }
+
+private:
+  struct ValueText
+  {
+    int value;
+    char text[kTextSize];
+  };
+
+  const ValueText* FindValueText(int value) const;
+
+  IParamKind mKind = Unset;
+  double mValue = 0.0;
+  double mMin = 0.0;
+  double mMax = 1.0;
+  double mStep = 1.0;
+  int mDisplayPrecision = 0;
+  char mName[kTextSize] = {};
+  char mLabel[kTextSize] = {};
+  GrowBuffer mValueTexts;
+};
