@@ -1,0 +1,135 @@
+#pragma once
+// The editor's model, independent of any window system and drawing library: the ordered control
+// list, redraw tracking, parameter mirroring and pointer routing. The drawing layer
+// (IGraphicsRaster) and the window (IEditorWindow, or the headless editor) fill its abstract
+// operations.
+
+#include <cstdint>
+
+#include "framework/core/PtrArray.h"
+#include "framework/graphics/IBounds.h"
+
+class GrowBuffer;
+class IControl;
+class IEffectBase;
+class IParameter;
+
+class IGraphicsBase
+{
+public:
+  static constexpr int kDefaultFrameRate = 24;
+
+  // frameRate <= 0 selects the default of 24 redraws per second.
+  IGraphicsBase(IEffectBase* plug, int width, int height, int frameRate);
+  IGraphicsBase(const IGraphicsBase&) = delete;
+  IGraphicsBase& operator=(const IGraphicsBase&) = delete;
+
+  // The virtual operations keep this order; the drawing layer and the window share it.
+  virtual void PrepareSurfaces() = 0;
+  virtual bool PresentRegion(const IBounds& region) = 0;
+  virtual bool BlitBitmap(const IBitmapRef& bitmap, const IBounds& dest, int srcX, int srcY,
+                          const IBlendMode* blend) = 0;
+  virtual bool BlitRotated(const IBitmapRef& bitmap, int centreX, int centreY, double angleRadians,
+                           int yOffset, const IBlendMode* blend) = 0;
+  virtual bool BlitRotatedMasked(const IBitmapRef& base, const IBitmapRef& mask,
+                                 const IBitmapRef& top, int x, int y, double angleDegrees,
+                                 const IBlendMode* blend) = 0;
+  virtual bool PlotPoint(const IRgba& colour, float x, float y, const IBlendMode* blend,
+                         bool antialias) = 0;
+  virtual bool PokePixel(const IRgba& colour, int x, int y) = 0;
+  virtual bool StrokeLine(const IRgba& colour, float x1, float y1, float x2, float y2,
+                          const IBlendMode* blend, bool antialias) = 0;
+  virtual bool StrokeArc(const IRgba& colour, float cx, float cy, float radius, float angle1,
+                         float angle2, const IBlendMode* blend, bool antialias) = 0;
+  virtual bool StrokeCircle(const IRgba& colour, float cx, float cy, float radius,
+                            const IBlendMode* blend, bool antialias) = 0;
+  virtual bool FillBounds(const IRgba& colour, const IBounds& bounds, const IBlendMode* blend) = 0;
+  virtual bool DrawTextInBounds(const ITextStyle& style, const char* text,
+                                const IBounds& bounds) = 0;
+  virtual IRgba ReadPixel(int x, int y) = 0;
+  virtual uint32_t* SurfacePixels() = 0;
+  // Destroys every control (the plug-in rebuilds its panel) and tells the plug-in the new size.
+  virtual void ResizeEditor(int width, int height);
+  virtual bool HasWindow() const { return WindowHandle() != nullptr; }
+  virtual void OpenValueEntry(IControl* control, IParameter* parameter) = 0;
+  virtual void HostDirectory(GrowBuffer* result) = 0;
+  virtual void PluginDirectory(GrowBuffer* result) = 0;
+  // action 1 asks for a file to save to, anything else for an existing file to open.
+  virtual void AskForFile(GrowBuffer* result, int action, const char* directory) = 0;
+  virtual bool AskForColour(IRgba* colour, const char* prompt) = 0;
+  virtual bool OpenLink(const char* url, const char* title, const char* confirmText,
+                        const char* errorText) = 0;
+  virtual void* ReservedQuery() { return nullptr; }
+  // The window handle is an HWND on Windows; null when no window could be (or can be) made.
+  virtual void* OpenEditorWindow(void* parent) = 0;
+  virtual void CloseEditorWindow() = 0;
+  virtual void* WindowHandle() const = 0;
+  virtual ~IGraphicsBase();
+  virtual IBitmapRef LoadFilmStrip(int id, const char* name, int frames) = 0;
+  virtual IBitmapRef ScaledCopy(const IBitmapRef& source, int width, int height) = 0;
+  virtual IBitmapRef CroppedCopy(const IBitmapRef& source, const IBounds& part) = 0;
+  // Loads a one-frame picture and puts a control showing it first in the list, whatever was
+  // added before, so that it is always drawn below everything else.
+  virtual void SetBackground(int id, const char* name);
+  virtual bool VerticalRun(const IRgba& colour, int x, int y1, int y2);
+  virtual bool HorizontalRun(const IRgba& colour, int y, int x1, int x2);
+  virtual void KeepBitmap(const IBitmapRef& bitmap) = 0;
+  virtual void DropBitmap(const IBitmapRef& bitmap) = 0;
+  // A newly decoded bitmap owned by the caller, or null; supplied by the window layer.
+  virtual RasterBitmap* LoadImageResource(int id, const char* name) = 0;
+  // Whether OpenEditorWindow can make a window here at all; the VST adaptor announces an editor
+  // to the host only when it can.
+  virtual bool SupportsWindow() const { return false; }
+
+  // Takes ownership; answers the control's index.
+  int AddControl(IControl* control);
+  int ControlCount() const { return mControls.Count(); }
+  IControl* Control(int index) const { return mControls.Get(index); }
+
+  // Draws frame `frame` (1-based) of a film strip into dest, clipped to the draw region.
+  bool DrawFrame(const IBitmapRef& bitmap, const IBounds& dest, int frame, const IBlendMode* blend);
+
+  // Mirrors a parameter value into every control bound to it. Runs on whatever thread the host
+  // changes parameters on, under the plug-in lock; the draw pass runs concurrently without it.
+  void ShowParamValue(int paramIndex, double value, bool normalised);
+
+  void MarkAllDirty();
+  // Extends region by the rectangles of the controls that need redrawing; clears nothing.
+  bool CollectDirty(IBounds& region);
+  // Draws every visible control meeting region bottom to top, cleans every control, presents.
+  bool DrawRegion(const IBounds& region);
+
+  int ControlAt(int x, int y) const;
+
+  void PointerDown(int x, int y, const IMouseState& state);
+  void PointerUp(int x, int y, const IMouseState& state);
+  void PointerDrag(int x, int y, const IMouseState& state);
+  // Answers whether the window should capture the pointer: never, a double click starts no drag.
+  bool PointerDoubleClick(int x, int y, const IMouseState& state);
+  void PointerWheel(int x, int y, const IMouseState& state, int clicks);
+  // No control takes hover events, so the window need not track the pointer leaving.
+  bool PointerHover(int x, int y, const IMouseState& state);
+  void KeyPressed(int x, int y, int key);
+  void PointerLeft();
+
+  IEffectBase* Plug() const { return mPlug; }
+  int Width() const { return mWidth; }
+  int Height() const { return mHeight; }
+  int FrameRate() const { return mFrameRate; }
+  // The rectangle being drawn; blits clip to it.
+  const IBounds& DrawRegionBounds() const { return mDrawRegion; }
+  int CapturedControl() const { return mCaptured; }
+
+private:
+  void ResetCapture();
+
+  PtrArray<IControl> mControls;
+  IEffectBase* mPlug;
+  IBounds mDrawRegion;
+  int mWidth;
+  int mHeight;
+  int mFrameRate;
+  int mCaptured = -1;
+  int mLastX = 0;
+  int mLastY = 0;
+};
