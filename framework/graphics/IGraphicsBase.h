@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "framework/core/PtrArray.h"
-#include "framework/graphics/IBounds.h"
+#include "core/PtrArray.h"
+#include "graphics/IBounds.h"
 
 class GrowBuffer;
 class IControl;
