@@ -1,0 +1,215 @@
+#include "graphics/IGraphicsBase.h"
+
+#include "controls/IBitmapControl.h"
+#include "controls/IControl.h"
+#include "core/IEffectBase.h"
+#include "core/IParameter.h"
+
+IGraphicsBase::IGraphicsBase(IEffectBase* plug, int width, int height, int frameRate)
+    : mPlug(plug), mWidth(width), mHeight(height),
+      mFrameRate(frameRate > 0 ? frameRate : kDefaultFrameRate)
+{
+}
+
+IGraphicsBase::~IGraphicsBase()
+{
+  mControls.Empty(true);
+}
+
+void IGraphicsBase::ResetCapture()
+{
+  mCaptured = -1;
+  mLastX = -1;
+  mLastY = -1;
+}
+
+int IGraphicsBase::AddControl(IControl* control)
+{
+  mControls.Add(control);
+  return mControls.Count() - 1;
+}
+
+void IGraphicsBase::SetBackground(int id, const char* name)
+{
+  const IBitmapRef ref = LoadFilmStrip(id, name, 1);
+  mControls.Insert(0, new IBitmapControl(mPlug, 0, 0, -1, ref, BlendOpaque));
+}
+
+bool IGraphicsBase::DrawFrame(const IBitmapRef& bitmap, const IBounds& dest, int frame,
+                              const IBlendMode* blend)
+{
+  int srcY = 0;
+  if (bitmap.frames > 1 && frame > 1)
+    srcY = int(double(bitmap.height) * double(frame - 1) / double(bitmap.frames) + 0.5);
+  return BlitBitmap(bitmap, dest, 0, srcY, blend);
+}
+
+void IGraphicsBase::ShowParamValue(int paramIndex, double value, bool normalised)
+{
+  if (!normalised)
+  {
+    IParameter* param = mPlug ? mPlug->Param(paramIndex) : nullptr;
+    if (!param)
+      return;
+    value = param->ToNormalized(value);
+  }
+  const int n = mControls.Count();
+  for (int i = 0; i < n; ++i)
+  {
+    IControl* control = mControls.Get(i);
+    if (control->ParamIdx() == paramIndex)
+      control->MirrorValue(value);
+  }
+}
+
+void IGraphicsBase::MarkAllDirty()
+{
+  const int n = mControls.Count();
+  for (int i = 0; i < n; ++i)
+    mControls.Get(i)->MarkDirty(false);
+}
+
+bool IGraphicsBase::CollectDirty(IBounds& region)
+{
+  bool any = false;
+  const int n = mControls.Count();
+  for (int i = 0; i < n; ++i)
+  {
+    IControl* control = mControls.Get(i);
+    control->NotifyObservers();
+    if (control->NeedsRedraw())
+    {
+      region = region.Union(control->GetRect());
+      any = true;
+    }
+  }
+  return any;
+}
+
+bool IGraphicsBase::DrawRegion(const IBounds& region)
+{
+  const int n = mControls.Count();
+  if (n == 0)
+    return true;
+  mDrawRegion = region;
+  for (int i = 0; i < n; ++i)
+  {
+    IControl* control = mControls.Get(i);
+    if (!control->IsHidden() && region.Meets(control->GetRect()))
+      control->Render(*this);
+    control->MarkClean();
+  }
+  return PresentRegion(region);
+}
+
+int IGraphicsBase::ControlAt(int x, int y) const
+{
+  if (mCaptured >= 0)
+    return mCaptured;
+  for (int i = mControls.Count() - 1; i >= 0; --i)
+  {
+    const IControl* control = mControls.Get(i);
+    if (!control->IsHidden() && !control->IsDimmed() && control->HitTest(x, y))
+      return i;
+  }
+  return -1;
+}
+
+void IGraphicsBase::PointerDown(int x, int y, const IMouseState& state)
+{
+  ResetCapture();
+  const int i = ControlAt(x, y);
+  if (i < 0)
+    return;
+  mCaptured = i;
+  mLastX = x;
+  mLastY = y;
+  IControl* control = mControls.Get(i);
+  control->HandlePress(x, y, state);
+  const int param = control->ParamIdx();
+  if (param >= 0 && mPlug)
+    mPlug->BeginHostGesture(param);
+}
+
+void IGraphicsBase::PointerUp(int x, int y, const IMouseState& state)
+{
+  const int i = ControlAt(x, y);
+  ResetCapture();
+  if (i < 0)
+    return;
+  IControl* control = mControls.Get(i);
+  control->HandleRelease(x, y, state);
+  const int param = control->ParamIdx();
+  if (param >= 0 && mPlug)
+    mPlug->EndHostGesture(param);
+}
+
+void IGraphicsBase::PointerDrag(int x, int y, const IMouseState& state)
+{
+  if (mCaptured < 0)
+    return;
+  const int dx = x - mLastX;
+  const int dy = y - mLastY;
+  if (dx == 0 && dy == 0)
+    return;
+  mLastX = x;
+  mLastY = y;
+  mControls.Get(mCaptured)->HandleDrag(x, y, dx, dy, state);
+}
+
+bool IGraphicsBase::PointerDoubleClick(int x, int y, const IMouseState& state)
+{
+  ResetCapture();
+  const int i = ControlAt(x, y);
+  if (i >= 0)
+    mControls.Get(i)->HandleDoubleClick(x, y, state);
+  return false;
+}
+
+void IGraphicsBase::PointerWheel(int x, int y, const IMouseState& state, int clicks)
+{
+  const int i = ControlAt(x, y);
+  if (i >= 0)
+    mControls.Get(i)->HandleWheel(x, y, state, clicks);
+}
+
+bool IGraphicsBase::PointerHover(int, int, const IMouseState&)
+{
+  return false;
+}
+
+void IGraphicsBase::KeyPressed(int x, int y, int key)
+{
+  const int i = ControlAt(x, y);
+  if (i >= 0)
+    mControls.Get(i)->HandleKey(x, y, key);
+}
+
+void IGraphicsBase::PointerLeft()
+{
+  const int n = mControls.Count();
+  for (int i = 0; i < n; ++i)
+    mControls.Get(i)->HandleLeave();
+}
+
+void IGraphicsBase::ResizeEditor(int width, int height)
+{
+  mWidth = width;
+  mHeight = height;
+  ResetCapture();
+  mControls.Empty(true);
+  if (mPlug)
+    mPlug->UpdateEditorRect(width, height);
+}
+
+bool IGraphicsBase::VerticalRun(const IRgba& colour, int x, int y1, int y2)
+{
+  const IBlendMode opaque(BlendOpaque, 1.0f);
+  return StrokeLine(colour, float(x), float(y1), float(x), float(y2), &opaque, false);
+}
+
+bool IGraphicsBase::HorizontalRun(const IRgba& colour, int y, int x1, int x2)
+{
+  const IBlendMode opaque(BlendOpaque, 1.0f);
+  return StrokeLine(colour, float(x1), float(y), float(x2), float(y), &opaque, false);
+}
