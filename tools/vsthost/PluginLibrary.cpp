@@ -1,0 +1,77 @@
+#include "PluginLibrary.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+PluginLibrary::~PluginLibrary()
+{
+  Unload();
+}
+
+#ifdef _WIN32
+
+bool PluginLibrary::Load(const std::string& path)
+{
+  Unload();
+  mHandle = reinterpret_cast<void*>(LoadLibraryA(HostPath(path).c_str()));
+  if (!mHandle)
+    mError = "LoadLibraryA failed, error " + std::to_string(GetLastError());
+  return mHandle != nullptr;
+}
+
+VstPluginMainProc PluginLibrary::Entry(const char* name) const
+{
+  if (!mHandle)
+    return nullptr;
+  FARPROC proc = GetProcAddress(reinterpret_cast<HMODULE>(mHandle), name);
+  return reinterpret_cast<VstPluginMainProc>(reinterpret_cast<void*>(proc));
+}
+
+void PluginLibrary::Unload()
+{
+  if (mHandle)
+    FreeLibrary(reinterpret_cast<HMODULE>(mHandle));
+  mHandle = nullptr;
+}
+
+std::string HostPath(const std::string& path)
+{
+  if (!path.empty() && path[0] == '/')
+    return "Z:" + path;
+  return path;
+}
+
+#else
+
+bool PluginLibrary::Load(const std::string& path)
+{
+  Unload();
+  mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!mHandle)
+    mError = dlerror();
+  return mHandle != nullptr;
+}
+
+VstPluginMainProc PluginLibrary::Entry(const char* name) const
+{
+  if (!mHandle)
+    return nullptr;
+  return reinterpret_cast<VstPluginMainProc>(dlsym(mHandle, name));
+}
+
+void PluginLibrary::Unload()
+{
+  if (mHandle)
+    dlclose(mHandle);
+  mHandle = nullptr;
+}
+
+std::string HostPath(const std::string& path)
+{
+  return path;
+}
+
+#endif
