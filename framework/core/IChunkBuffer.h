@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/GrowBuffer.h"
+#include "GrowBuffer.h"
 
 class IChunkBuffer
 {

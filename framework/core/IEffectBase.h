@@ -5,11 +5,11 @@
 
 #include <cstdint>
 
-#include "core/GrowBuffer.h"
-#include "core/IChunkBuffer.h"
-#include "core/IParameter.h"
-#include "core/Platform.h"
-#include "core/PtrArray.h"
+#include "GrowBuffer.h"
+#include "IChunkBuffer.h"
+#include "IParameter.h"
+#include "Platform.h"
+#include "PtrArray.h"
 
 struct IMidiMessage
 {

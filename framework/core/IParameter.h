@@ -3,7 +3,7 @@
 // reads it in real units, and the host's list and the value-entry box show it as text; this class
 // owns the mapping between the three.
 
-#include "core/GrowBuffer.h"
+#include "GrowBuffer.h"
 
 enum IParamKind
 {

@@ -2,7 +2,7 @@
 // A list of pointers kept in a GrowBuffer. The list never deletes what it holds on its own: an
 // owner that owns the elements calls Empty(true) (which deletes from last to first) when it is done.
 
-#include "core/GrowBuffer.h"
+#include "GrowBuffer.h"
 
 template <class T> class PtrArray
 {

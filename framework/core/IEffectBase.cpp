@@ -1,0 +1,707 @@
+#include "IEffectBase.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "TextCopy.h"
+#include "graphics/IGraphicsBase.h"
+
+namespace
+{
+constexpr int kHostNameSize = 256;
+constexpr char kUserPresetPhrase[] = "user preset";
+
+// "%Y%m%d %H:%M " followed by the capitals of the time-zone name, for the construction trace.
+const char* LocalTimestamp()
+{
+  static char text[64];
+  const std::time_t now = std::time(nullptr);
+  const std::tm* local = std::localtime(&now);
+  if (!local)
+  {
+    text[0] = '\0';
+    return text;
+  }
+  size_t n = std::strftime(text, sizeof text, "%Y%m%d %H:%M ", local);
+  char zone[64] = {};
+  std::strftime(zone, sizeof zone, "%Z", local);
+  for (const char* z = zone; *z && n < sizeof text - 1; ++z)
+    if (*z >= 'A' && *z <= 'Z')
+      text[n++] = *z;
+  text[n] = '\0';
+  return text;
+}
+
+// The channel configuration is a constant of the plug-in class: a malformed one is a build
+// fault, so it stops the program in every build type, not only where assert() is compiled in.
+[[noreturn]] void FailChannelConfiguration()
+{
+  std::fprintf(stderr, "IEffectBase: assertion failed: %s\n",
+               "sscanf(channelIOStr, \"%d-%d\", &nIn, &nOut) == 2");
+  std::fflush(stderr);
+  std::abort();
+}
+
+struct HostWord
+{
+  const char* word;
+  HostKind kind;
+};
+
+// Tested in this order; the first word found decides.
+constexpr HostWord kHostWords[] = {
+  {"cubase", kHostCubase},       {"reaper", kHostReaper},       {"nuendo", kHostNuendo},
+  {"cakewalk", kHostCakewalk},   {"samplitude", kHostSamplitude}, {"fruity", kHostFruity},
+  {"live", kHostLive},           {"melodyne", kHostMelodyne},   {"vstmanlib", kHostVstManLib},
+  {"aulab", kHostAULab},         {"forte", kHostForte},         {"chainer", kHostChainer},
+  {"audition", kHostAudition},   {"orion", kHostOrion},         {"sawstudio", kHostSawStudio},
+  {"logic", kHostLogic},         {"digital", kHostDigital},
+};
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+void CopyLowercaseBounded(char* out, int size, const char* in)
+{
+  CopyBounded(out, size, in);
+  for (char* p = out; *p; ++p)
+    *p = LowerAscii(*p);
+}
+
+int Smaller(int a, int b) { return a < b ? a : b; }
+
+void ZeroScratch(GrowBuffer& scratch)
+{
+  if (void* data = scratch.Data())
+    std::memset(data, 0, static_cast<size_t>(scratch.Size()));
+}
+} // namespace
+
+IEffectBase::IEffectBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
+                         const char* productName, const char* makerName, int vendorVersion,
+                         int uniqueId, int makerId, int latency, bool /*doesMidi*/,
+                         bool doesStateChunks, bool isInstrument)
+  : mUniqueId(uniqueId), mMakerId(makerId), mVendorVersion(vendorVersion),
+    mDoesStateChunks(doesStateChunks), mIsInstrument(isInstrument), mLatency(latency)
+{
+  TracePoint("IEffectBase::IEffectBase", __LINE__, "%s:%s", effectName ? effectName : "",
+             LocalTimestamp());
+
+  for (int i = 0; i < nParams; ++i)
+    mParams.Add(new IParameter);
+
+  for (int n = 1; n <= nPresets; ++n)
+  {
+    IPresetSlot* slot = new IPresetSlot;
+    std::snprintf(slot->name, sizeof slot->name, "- %d -", n);
+    mPresets.Add(slot);
+  }
+
+  CopyBounded(mEffectName, kNameSize, effectName);
+  CopyBounded(mProductName, kNameSize, productName);
+  CopyBounded(mMakerName, kNameSize, makerName);
+
+  ParseChannelIO(channelIOStr);
+}
+
+IEffectBase::~IEffectBase()
+{
+  delete mEditor;
+  mEditor = nullptr;
+  mParams.Empty(true);
+  mPresets.Empty(true);
+  mInputs.Empty(true);
+  mOutputs.Empty(true);
+  mChannelIO.Empty(true);
+}
+
+void IEffectBase::ParseChannelIO(const char* channelIOStr)
+{
+  int maxIn = 0;
+  int maxOut = 0;
+  for (const char* item = channelIOStr; item;)
+  {
+    int nIn = 0;
+    int nOut = 0;
+    if (std::sscanf(item, "%d-%d", &nIn, &nOut) != 2)
+      FailChannelConfiguration();
+    mChannelIO.Add(new IChannelIOPair{nIn, nOut});
+    if (nIn > maxIn)
+      maxIn = nIn;
+    if (nOut > maxOut)
+      maxOut = nOut;
+    item = std::strchr(item, ' ');
+    if (item)
+      ++item;
+  }
+
+  const int ptrSize = static_cast<int>(sizeof(double*));
+  mInputPtrs.Resize(maxIn * ptrSize);
+  mOutputPtrs.Resize(maxOut * ptrSize);
+  mSliceInputsF.Resize(maxIn * static_cast<int>(sizeof(float*)));
+  mSliceOutputsF.Resize(maxOut * static_cast<int>(sizeof(float*)));
+  mSliceInputsD.Resize(maxIn * ptrSize);
+  mSliceOutputsD.Resize(maxOut * ptrSize);
+
+  double** inPtrs = mInputPtrs.As<double*>();
+  for (int i = 0; i < maxIn; ++i)
+  {
+    IInputChannel* channel = new IInputChannel;
+    channel->slot = &inPtrs[i];
+    *channel->slot = channel->scratch.As<double>();
+    mInputs.Add(channel);
+  }
+  double** outPtrs = mOutputPtrs.As<double*>();
+  for (int i = 0; i < maxOut; ++i)
+  {
+    IOutputChannel* channel = new IOutputChannel;
+    channel->slot = &outPtrs[i];
+    *channel->slot = channel->scratch.As<double>();
+    mOutputs.Add(channel);
+  }
+}
+
+// ---- Processing defaults ----
+
+void IEffectBase::PrepareProcessing() { IScopedLock lock(mLock); }
+
+void IEffectBase::ParamChanged(int) { IScopedLock lock(mLock); }
+
+void IEffectBase::ActivationChanged(bool) { IScopedLock lock(mLock); }
+
+void IEffectBase::ProcessBlock(double** inputs, double** outputs, int frames)
+{
+  if (frames <= 0)
+    return;
+  const int nIn = InputCount();
+  const int nOut = OutputCount();
+  const size_t bytes = static_cast<size_t>(frames) * sizeof(double);
+  for (int i = 0; i < nOut; ++i)
+  {
+    if (i < nIn)
+    {
+      if (outputs[i] != inputs[i])
+        std::memmove(outputs[i], inputs[i], bytes);
+    }
+    else
+      std::memset(outputs[i], 0, bytes);
+  }
+}
+
+void IEffectBase::EditorOpened() {}
+
+void IEffectBase::EditorClosing() {}
+
+void IEffectBase::MidiMessageIn(const IMidiMessage& msg) { SendMidiToHost(msg); }
+
+bool IEffectBase::MidiKeyLabel(int, char* text)
+{
+  if (text)
+    text[0] = '\0';
+  return false;
+}
+
+bool IEffectBase::WriteState(IChunkBuffer& chunk) { return SerializeParamValues(chunk); }
+
+int IEffectBase::ReadState(const IChunkBuffer& chunk, int start) { return UnserializeParams(chunk, start); }
+
+HostKind IEffectBase::QueryHost() { return mHostKind; }
+
+void IEffectBase::ApplyLatency(int samples) { mLatency = samples; }
+
+// ---- Parameters and editor ----
+
+void IEffectBase::SetParameterFromGUI(int index, double normalised)
+{
+  TracePoint("IEffectBase::SetParameterFromGUI", __LINE__, "%d:%f", index, normalised);
+  IScopedLock lock(mLock);
+  IParameter* param = Param(index);
+  if (!param)
+    return;
+  param->SetFromNormalized(normalised);
+  ReportParamToHost(index, normalised);
+  ParamChanged(index);
+}
+
+void IEffectBase::AttachEditor(IGraphicsBase* editor)
+{
+  if (!editor)
+    return;
+  IScopedLock lock(mLock);
+  for (int i = 0, n = ParamCount(); i < n; ++i)
+    editor->ShowParamValue(i, Param(i)->ToNormalized(), true);
+  editor->PrepareSurfaces();
+  // A second editor replaces the first, which the plug-in owned and must not leak.
+  if (mEditor != editor)
+    delete mEditor;
+  mEditor = editor;
+}
+
+void IEffectBase::SyncEditorFromParams()
+{
+  if (!mEditor)
+    return;
+  for (int i = 0, n = ParamCount(); i < n; ++i)
+    mEditor->ShowParamValue(i, Param(i)->Value(), false);
+}
+
+int IEffectBase::VersionNumber(bool decimal) const
+{
+  if (!decimal)
+    return mVendorVersion;
+  return ((mVendorVersion >> 16) * 100 + ((mVendorVersion >> 8) & 0xFF)) * 100 + (mVendorVersion & 0xFF);
+}
+
+void IEffectBase::TracePoint(const char*, int, const char* format, ...)
+{
+  // The trace points are kept so that a diagnostic build can print them; this one has no log.
+  va_list values;
+  va_start(values, format);
+  va_end(values);
+}
+
+// ---- Presets and state ----
+
+IPresetSlot* IEffectBase::FirstUnusedPreset() const
+{
+  for (int i = 0, n = mPresets.Count(); i < n; ++i)
+    if (!mPresets.Get(i)->used)
+      return mPresets.Get(i);
+  return nullptr;
+}
+
+void IEffectBase::FillPresetFromCurrent(IPresetSlot* slot, const char* name)
+{
+  slot->used = true;
+  CopyBounded(slot->name, IPresetSlot::kNameSize, name);
+  SerializeParamValues(slot->values);
+}
+
+void IEffectBase::AddPresetFromValues(const char* name, ...)
+{
+  IPresetSlot* slot = FirstUnusedPreset();
+  if (!slot)
+    return;
+  slot->used = true;
+  CopyBounded(slot->name, IPresetSlot::kNameSize, name);
+  va_list values;
+  va_start(values, name);
+  for (int i = 0, n = ParamCount(); i < n; ++i)
+  {
+    const double v = Param(i)->Kind() == Enumerated ? static_cast<double>(va_arg(values, int))
+                                                    : va_arg(values, double);
+    slot->values.PutDouble(v);
+  }
+  va_end(values);
+}
+
+void IEffectBase::AddPresetsFromCurrent(const char* name, int count)
+{
+  for (int i = 0; i < count; ++i)
+  {
+    IPresetSlot* slot = FirstUnusedPreset();
+    if (slot)
+      FillPresetFromCurrent(slot, name ? name : "Default");
+  }
+}
+
+void IEffectBase::EnsureOnePreset()
+{
+  if (mPresets.Count() > 0)
+    return;
+  IPresetSlot* slot = new IPresetSlot;
+  CopyBounded(slot->name, IPresetSlot::kNameSize, "- 1 -");
+  mPresets.Add(slot);
+  AddPresetsFromCurrent("Default", 1);
+}
+
+bool IEffectBase::LoadPreset(int index)
+{
+  IPresetSlot* slot = mPresets.Get(index);
+  if (!slot)
+    return false;
+  bool ok;
+  if (slot->used)
+    ok = UnserializeParams(slot->values, 0) > 0;
+  else
+  {
+    // An empty slot captures the current values instead of changing them.
+    char name[IPresetSlot::kNameSize];
+    NextUserPresetName(name);
+    slot->used = true;
+    CopyBounded(slot->name, IPresetSlot::kNameSize, name);
+    ok = SerializeParamValues(slot->values);
+  }
+  if (ok)
+  {
+    mCurrentPreset = index;
+    SyncEditorFromParams();
+  }
+  return ok;
+}
+
+void IEffectBase::StoreCurrentPreset(const char* name)
+{
+  IPresetSlot* slot = mPresets.Get(mCurrentPreset);
+  if (!slot)
+    return;
+  slot->values.Clear();
+  SerializeParamValues(slot->values);
+  if (name && name[0])
+    CopyBounded(slot->name, IPresetSlot::kNameSize, name);
+}
+
+const char* IEffectBase::PresetName(int index) const
+{
+  const IPresetSlot* slot = mPresets.Get(index);
+  return slot ? slot->name : "";
+}
+
+void IEffectBase::NextUserPresetName(char* out)
+{
+  int count = 0;
+  for (int i = 0, n = mPresets.Count(); i < n; ++i)
+    if (std::strstr(mPresets.Get(i)->name, kUserPresetPhrase))
+      ++count;
+  std::snprintf(out, IPresetSlot::kNameSize, "%s %d", kUserPresetPhrase, count + 1);
+}
+
+bool IEffectBase::SerializeParamValues(IChunkBuffer& chunk)
+{
+  IScopedLock lock(mLock);
+  bool ok = true;
+  for (int i = 0, n = ParamCount(); i < n && ok; ++i)
+    ok = chunk.PutDouble(Param(i)->Value());
+  return ok;
+}
+
+int IEffectBase::UnserializeParams(const IChunkBuffer& chunk, int start)
+{
+  IScopedLock lock(mLock);
+  int position = start;
+  const int n = ParamCount();
+  for (int i = 0; i < n && position >= 0; ++i)
+  {
+    IParameter* param = Param(i);
+    TracePoint("IEffectBase::UnserializeParams", __LINE__, "%d %s", i, param->NameText());
+    double v = 0.0;
+    if (chunk.GetDouble(position, v))
+      position += 8;
+    else
+      position = -1;
+    // A NaN from a damaged chunk would silence the processing for good; it counts as below range.
+    if (std::isnan(v) || v < param->Min())
+      v = param->Min();
+    else if (v > param->Max())
+      v = param->Max();
+    param->SetValue(v);
+  }
+  for (int i = 0; i < n; ++i)
+    ParamChanged(i);
+  return position;
+}
+
+// ---- Host identification ----
+
+void IEffectBase::SetHost(const char* product, int version)
+{
+  mHostKind = LookUpHostKind(product);
+  mHostVersion = version;
+  char versionText[32];
+  std::snprintf(versionText, sizeof versionText, "v%d.%d", version >> 16, (version >> 8) & 0xFF);
+  TracePoint("IEffectBase::SetHost", __LINE__, "host_%sknown:%s:%s",
+             mHostKind == kHostUnknown ? "un" : "", product ? product : "", versionText);
+}
+
+HostKind IEffectBase::LookUpHostKind(const char* product)
+{
+  char lower[kHostNameSize];
+  CopyLowercaseBounded(lower, kHostNameSize, product);
+  for (const HostWord& entry : kHostWords)
+    if (std::strstr(lower, entry.word))
+      return entry.kind;
+  return kHostUnknown;
+}
+
+void IEffectBase::CopyLowercase(char* out, const char* in)
+{
+  while (*in)
+    *out++ = LowerAscii(*in++);
+  *out = '\0';
+}
+
+// ---- Channels and processing frame ----
+
+bool IEffectBase::LegalIO(int nIn, int nOut)
+{
+  bool legal = false;
+  for (int i = 0, n = mChannelIO.Count(); i < n && !legal; ++i)
+  {
+    const IChannelIOPair* pair = mChannelIO.Get(i);
+    legal = (nIn < 0 || nIn == pair->inputs) && (nOut < 0 || nOut == pair->outputs);
+  }
+  TracePoint("IEffectBase::LegalIO", __LINE__, "%d:%d:%s", nIn, nOut, legal ? "legal" : "illegal");
+  return legal;
+}
+
+bool IEffectBase::IsInputConnected(int i) const
+{
+  const IInputChannel* channel = mInputs.Get(i);
+  return channel && channel->connected;
+}
+
+bool IEffectBase::IsOutputConnected(int i) const
+{
+  const IOutputChannel* channel = mOutputs.Get(i);
+  return channel && channel->connected;
+}
+
+void IEffectBase::SetInputConnections(int start, int count, bool connected)
+{
+  if (count <= 0)
+    return;
+  const int end = Smaller(start + count, InputCount());
+  for (int i = start < 0 ? 0 : start; i < end; ++i)
+  {
+    IInputChannel* channel = mInputs.Get(i);
+    channel->connected = connected;
+    if (!connected)
+      *channel->slot = channel->scratch.As<double>();
+  }
+}
+
+void IEffectBase::SetOutputConnections(int start, int count, bool connected)
+{
+  if (count <= 0)
+    return;
+  const int end = Smaller(start + count, OutputCount());
+  for (int i = start < 0 ? 0 : start; i < end; ++i)
+  {
+    IOutputChannel* channel = mOutputs.Get(i);
+    channel->connected = connected;
+    if (!connected)
+      *channel->slot = channel->scratch.As<double>();
+  }
+}
+
+void IEffectBase::ApplyBlockSize(int frames)
+{
+  if (frames <= 0 || frames > kMaxBlockSize)
+    return;
+  IScopedLock lock(mLock);
+  if (frames == mBlockSize)
+    return;
+  // A scratch buffer that cannot grow keeps its old size; the block size then shrinks to what
+  // every buffer really holds so that no block can run past one.
+  int held = frames;
+  const int bytes = frames * static_cast<int>(sizeof(double));
+  for (int i = 0, n = InputCount(); i < n; ++i)
+  {
+    IInputChannel* channel = mInputs.Get(i);
+    channel->scratch.Resize(bytes, true);
+    ZeroScratch(channel->scratch);
+    held = Smaller(held, channel->scratch.Size() / static_cast<int>(sizeof(double)));
+    if (!channel->connected)
+      *channel->slot = channel->scratch.As<double>();
+  }
+  for (int i = 0, n = OutputCount(); i < n; ++i)
+  {
+    IOutputChannel* channel = mOutputs.Get(i);
+    channel->scratch.Resize(bytes, true);
+    ZeroScratch(channel->scratch);
+    held = Smaller(held, channel->scratch.Size() / static_cast<int>(sizeof(double)));
+    if (!channel->connected)
+      *channel->slot = channel->scratch.As<double>();
+  }
+  mBlockSize = held;
+}
+
+void IEffectBase::BindInputBuffers(int start, int count, float** host, int frames)
+{
+  const int end = Smaller(start + count, InputCount());
+  int next = 0;
+  for (int i = start < 0 ? 0 : start; i < end; ++i)
+  {
+    IInputChannel* channel = mInputs.Get(i);
+    if (!channel->connected)
+      continue;
+    const float* source = host[next++];
+    double* scratch = channel->scratch.As<double>();
+    for (int s = 0; s < frames; ++s)
+      scratch[s] = source[s];
+    *channel->slot = scratch;
+  }
+}
+
+void IEffectBase::BindInputBuffers(int start, int count, double** host)
+{
+  const int end = Smaller(start + count, InputCount());
+  int next = 0;
+  for (int i = start < 0 ? 0 : start; i < end; ++i)
+  {
+    IInputChannel* channel = mInputs.Get(i);
+    if (channel->connected)
+      *channel->slot = host[next++];
+  }
+}
+
+void IEffectBase::BindOutputBuffers(int start, int count, float** host)
+{
+  const int end = Smaller(start + count, OutputCount());
+  int next = 0;
+  for (int i = start < 0 ? 0 : start; i < end; ++i)
+  {
+    IOutputChannel* channel = mOutputs.Get(i);
+    if (!channel->connected)
+      continue;
+    *channel->slot = channel->scratch.As<double>();
+    channel->hostBuffer = host[next++];
+  }
+}
+
+void IEffectBase::BindOutputBuffers(int start, int count, double** host)
+{
+  const int end = Smaller(start + count, OutputCount());
+  int next = 0;
+  for (int i = start < 0 ? 0 : start; i < end; ++i)
+  {
+    IOutputChannel* channel = mOutputs.Get(i);
+    if (channel->connected)
+      *channel->slot = host[next++];
+  }
+}
+
+void IEffectBase::RunDoubleBlock(int frames)
+{
+  ProcessBlock(InputCount() ? mInputPtrs.As<double*>() : nullptr,
+               OutputCount() ? mOutputPtrs.As<double*>() : nullptr, frames);
+}
+
+void IEffectBase::RunFloatBlock(int frames, bool accumulate)
+{
+  RunDoubleBlock(frames);
+  for (int i = 0, n = OutputCount(); i < n; ++i)
+  {
+    IOutputChannel* channel = mOutputs.Get(i);
+    if (!channel->connected || !channel->hostBuffer)
+      continue;
+    const double* scratch = channel->scratch.As<double>();
+    float* host = channel->hostBuffer;
+    if (accumulate)
+      for (int s = 0; s < frames; ++s)
+        host[s] += static_cast<float>(scratch[s]);
+    else
+      for (int s = 0; s < frames; ++s)
+        host[s] = static_cast<float>(scratch[s]);
+  }
+}
+
+void IEffectBase::RestrictToTwoChannels()
+{
+  if (InputCount() > 2)
+    SetInputConnections(2, InputCount() - 2, false);
+  if (OutputCount() > 2)
+    SetOutputConnections(2, OutputCount() - 2, true);
+}
+
+int IEffectBase::ConnectedInputCount() const
+{
+  int n = 0;
+  for (int i = 0, count = InputCount(); i < count; ++i)
+    n += mInputs.Get(i)->connected ? 1 : 0;
+  return n;
+}
+
+int IEffectBase::ConnectedOutputCount() const
+{
+  int n = 0;
+  for (int i = 0, count = OutputCount(); i < count; ++i)
+    n += mOutputs.Get(i)->connected ? 1 : 0;
+  return n;
+}
+
+void IEffectBase::SilenceOutputs(float** outputs, double** doubleOutputs, int frames)
+{
+  for (int j = 0, n = ConnectedOutputCount(); j < n; ++j)
+  {
+    if (outputs)
+      std::memset(outputs[j], 0, static_cast<size_t>(frames) * sizeof(float));
+    else
+      std::memset(doubleOutputs[j], 0, static_cast<size_t>(frames) * sizeof(double));
+  }
+}
+
+void IEffectBase::ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate)
+{
+  IScopedLock lock(mLock);
+  const int nIn = InputCount();
+  const int nOut = OutputCount();
+  if (frames <= 0)
+  {
+    BindInputBuffers(0, nIn, inputs, 0);
+    BindOutputBuffers(0, nOut, outputs);
+    RunFloatBlock(0, accumulate);
+    return;
+  }
+  // Without scratch storage nothing can be processed; replacing output must still be defined.
+  if (mBlockSize <= 0)
+  {
+    if (!accumulate)
+      SilenceOutputs(outputs, nullptr, frames);
+    return;
+  }
+  const int hostIns = ConnectedInputCount();
+  const int hostOuts = ConnectedOutputCount();
+  float** sliceIn = mSliceInputsF.As<float*>();
+  float** sliceOut = mSliceOutputsF.As<float*>();
+  for (int done = 0; done < frames;)
+  {
+    const int n = Smaller(mBlockSize, frames - done);
+    for (int j = 0; j < hostIns; ++j)
+      sliceIn[j] = inputs[j] + done;
+    for (int j = 0; j < hostOuts; ++j)
+      sliceOut[j] = outputs[j] + done;
+    BindInputBuffers(0, nIn, sliceIn, n);
+    BindOutputBuffers(0, nOut, sliceOut);
+    RunFloatBlock(n, accumulate);
+    done += n;
+  }
+}
+
+void IEffectBase::ProcessDouble(double** inputs, double** outputs, int frames)
+{
+  IScopedLock lock(mLock);
+  const int nIn = InputCount();
+  const int nOut = OutputCount();
+  if (frames <= 0)
+  {
+    BindInputBuffers(0, nIn, inputs);
+    BindOutputBuffers(0, nOut, outputs);
+    RunDoubleBlock(0);
+    return;
+  }
+  if (mBlockSize <= 0)
+  {
+    SilenceOutputs(nullptr, outputs, frames);
+    return;
+  }
+  const int hostIns = ConnectedInputCount();
+  const int hostOuts = ConnectedOutputCount();
+  double** sliceIn = mSliceInputsD.As<double*>();
+  double** sliceOut = mSliceOutputsD.As<double*>();
+  for (int done = 0; done < frames;)
+  {
+    const int n = Smaller(mBlockSize, frames - done);
+    for (int j = 0; j < hostIns; ++j)
+      sliceIn[j] = inputs[j] + done;
+    for (int j = 0; j < hostOuts; ++j)
+      sliceOut[j] = outputs[j] + done;
+    BindInputBuffers(0, nIn, sliceIn);
+    BindOutputBuffers(0, nOut, sliceOut);
+    RunDoubleBlock(n);
+    done += n;
+  }
+}

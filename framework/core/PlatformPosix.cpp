@@ -1,0 +1,100 @@
+#include "Platform.h"
+
+#include <pthread.h>
+
+#include <cstring>
+#include <new>
+
+static_assert(sizeof(pthread_mutex_t) <= 64, "the lock storage must hold a pthread mutex");
+static_assert(alignof(pthread_mutex_t) <= 8, "the lock storage must be aligned for a pthread mutex");
+
+namespace
+{
+pthread_mutex_t* Native(unsigned char* storage) { return reinterpret_cast<pthread_mutex_t*>(storage); }
+} // namespace
+
+IRecursiveLock::IRecursiveLock()
+{
+  pthread_mutexattr_t attributes;
+  pthread_mutexattr_init(&attributes);
+  pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(new (mStorage) pthread_mutex_t, &attributes);
+  pthread_mutexattr_destroy(&attributes);
+}
+
+IRecursiveLock::~IRecursiveLock() { pthread_mutex_destroy(Native(mStorage)); }
+
+void IRecursiveLock::Enter() { pthread_mutex_lock(Native(mStorage)); }
+
+void IRecursiveLock::Leave() { pthread_mutex_unlock(Native(mStorage)); }
+
+namespace platform
+{
+namespace
+{
+void* gModule = nullptr;
+
+struct RegisteredResource
+{
+  int id;
+  char type[16];
+  const unsigned char* data;
+  size_t size;
+};
+
+// The plug-in embeds a handful of images; a fixed table avoids allocating in a load hook.
+constexpr int kMaxResources = 64;
+RegisteredResource gResources[kMaxResources];
+int gResourceCount = 0;
+pthread_mutex_t gResourceLock = PTHREAD_MUTEX_INITIALIZER;
+
+bool SameType(const char* a, const char* b) { return std::strncmp(a, b, sizeof(RegisteredResource::type)) == 0; }
+} // namespace
+
+void SetModuleHandle(void* module) { gModule = module; }
+
+void* ModuleHandle() { return gModule; }
+
+void RegisterResource(int id, const char* type, const unsigned char* data, size_t size)
+{
+  if (!type)
+    return;
+  pthread_mutex_lock(&gResourceLock);
+  RegisteredResource* slot = nullptr;
+  for (int i = 0; i < gResourceCount && !slot; ++i)
+    if (gResources[i].id == id && SameType(gResources[i].type, type))
+      slot = &gResources[i];
+  if (!slot && gResourceCount < kMaxResources)
+    slot = &gResources[gResourceCount++];
+  if (slot)
+  {
+    slot->id = id;
+    std::strncpy(slot->type, type, sizeof slot->type - 1);
+    slot->type[sizeof slot->type - 1] = '\0';
+    slot->data = data;
+    slot->size = size;
+  }
+  pthread_mutex_unlock(&gResourceLock);
+}
+
+// Natively every registered resource belongs to the one library that holds this code, so the
+// module argument is not consulted.
+bool FindResourceBytes(void*, int id, const char* type, ResourceBytes* out)
+{
+  if (!type || !out)
+    return false;
+  bool found = false;
+  pthread_mutex_lock(&gResourceLock);
+  for (int i = 0; i < gResourceCount && !found; ++i)
+  {
+    if (gResources[i].id == id && SameType(gResources[i].type, type))
+    {
+      out->data = gResources[i].data;
+      out->size = gResources[i].size;
+      found = true;
+    }
+  }
+  pthread_mutex_unlock(&gResourceLock);
+  return found;
+}
+} // namespace platform
