@@ -1,0 +1,8 @@
+#pragma once
+// The amp chain run the straightforward way: one sample at a time through every stage. It is the
+// yardstick the shipped block kernel is measured against and must match bit for bit.
+
+#include "FilterBank.h"
+
+void ProcessAmpBlockReference(FilterBank& bank, const AmpSettings& settings, const double* in0,
+                              const double* in1, double* out0, double* out1, int frames);

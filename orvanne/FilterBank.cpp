@@ -1,0 +1,402 @@
+#include "FilterBank.h"
+
+#include <type_traits>
+
+const double kLevelNorm = 1.0 / (1.0 - std::exp(-3.0));
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// The low shelf's two constants are single-precision figures; widening keeps their exact value.
+const double kShelfCosineScale = static_cast<double>(0.41f);
+const double kShelfQ = static_cast<double>(1.41f);
+
+struct SectionDesign
+{
+  int section;
+  FilterKind kind;
+  double f0;
+  double bandwidth;
+  double gainDb;
+};
+
+// Every section whose design depends on the sample rate only.
+constexpr SectionDesign kFixedSections[] = {
+    {kInputLowPass, FilterKind::LowPass, 650.0, 1.4, 0.0},
+    {kClipLowPass, FilterKind::LowPass, 2000.0, 1.4, 0.0},
+    {kClipShelf, FilterKind::HighShelf, 3100.0, 0.0, 12.0},
+    {kHighGainHighPass, FilterKind::HighPass, 730.0, 1.4, 0.0},
+    {kHighGainLowPass, FilterKind::LowPass, 650.0, 1.4, 0.0},
+    {kHighGainShelf, FilterKind::HighShelf, 9000.0, 0.0, -24.0},
+    // The voicing equaliser.
+    {11, FilterKind::LowShelf, 700.0, 0.0, 9.0},
+    {12, FilterKind::Peaking, 60.0, 1.0, 19.0},
+    {13, FilterKind::Peaking, 3000.0, 1.8, 16.5},
+    {14, FilterKind::Peaking, 750.0, 1.0, 5.7},
+    {15, FilterKind::Peaking, 1200.0, 0.5, 2.7},
+    {16, FilterKind::Peaking, 3500.0, 0.4, 2.4},
+    {17, FilterKind::Peaking, 200.0, 2.0, 10.0},
+    {18, FilterKind::Peaking, 430.0, 1.4, -4.5},
+    {kCleanHighPass, FilterKind::HighPass, 120.0, 1.4, 0.0},
+    {kCleanLowPass, FilterKind::LowPass, 6150.0, 1.4, 0.0},
+    {kCleanShelf, FilterKind::HighShelf, 3100.0, 0.0, 18.9},
+};
+
+constexpr double kPoleACorners[] = {723.431, 2000.0, 2700.0};
+constexpr double kPoleBCorners[] = {720.484, 720.484, 723.431};
+} // namespace
+
+void DesignSection(FilterBank& bank, FilterKind kind, int k, double f0, double bandwidth,
+                   double gainDb, double rate)
+{
+  if (!(f0 < 0.5 * rate))
+    f0 = kMaxCornerRatio * rate;
+
+  const double A = std::pow(10.0, gainDb / 40.0);
+  const double w0 = 2.0 * kPi * f0 / rate;
+  const double sn = std::sin(w0);
+  const double cs = std::cos(w0);
+
+  double b0 = 1.0, b1 = 0.0, b2 = 0.0, a0 = 1.0, a1 = 0.0, a2 = 0.0;
+  switch (kind)
+  {
+  case FilterKind::LowPass:
+  case FilterKind::HighPass:
+  case FilterKind::Peaking:
+  {
+    // The bandwidth form of the classic cookbook biquads.
+    const double alpha = sn * std::sinh(std::log(2.0) / 2.0 * bandwidth * w0 / sn);
+    if (kind == FilterKind::LowPass)
+    {
+      b0 = (1.0 - cs) / 2.0;
+      b1 = 1.0 - cs;
+      b2 = (1.0 - cs) / 2.0;
+      a0 = 1.0 + alpha;
+      a1 = -2.0 * cs;
+      a2 = 1.0 - alpha;
+    }
+    else if (kind == FilterKind::HighPass)
+    {
+      b0 = (1.0 + cs) / 2.0;
+      b1 = -(1.0 + cs);
+      b2 = (1.0 + cs) / 2.0;
+      a0 = 1.0 + alpha;
+      a1 = -2.0 * cs;
+      a2 = 1.0 - alpha;
+    }
+    else
+    {
+      b0 = 1.0 + alpha * A;
+      b1 = -2.0 * cs;
+      b2 = 1.0 - alpha * A;
+      a0 = 1.0 + alpha / A;
+      a1 = -2.0 * cs;
+      a2 = 1.0 - alpha / A;
+    }
+    break;
+  }
+  case FilterKind::HighShelf:
+  {
+    // Shelf slope 1, where 2*sqrt(A)*alpha is sqrt(2A)*sin(w0).
+    const double h = std::sqrt(2.0 * A) * sn;
+    b0 = A * ((A + 1.0) + (A - 1.0) * cs + h);
+    b1 = -2.0 * A * ((A - 1.0) + (A + 1.0) * cs);
+    b2 = A * ((A + 1.0) + (A - 1.0) * cs - h);
+    a0 = (A + 1.0) - (A - 1.0) * cs + h;
+    a1 = 2.0 * ((A - 1.0) - (A + 1.0) * cs);
+    a2 = (A + 1.0) - (A - 1.0) * cs - h;
+    break;
+  }
+  case FilterKind::LowShelf:
+  {
+    // The amp's own low shelf: the cosine runs at 0.41 of the corner, which softens the
+    // transition, while the gains at 0 Hz and at Nyquist stay exactly gainDb and 0 dB.
+    const double c = std::cos(kShelfCosineScale * w0);
+    const double l = std::sqrt(A) * sn / kShelfQ;
+    b0 = A * ((A + 1.0) - (A - 1.0) * c + l);
+    b1 = 2.0 * A * ((A - 1.0) - (A + 1.0) * c);
+    b2 = A * ((A + 1.0) - (A - 1.0) * c - l);
+    a0 = (A + 1.0) + (A - 1.0) * c + l;
+    a1 = -2.0 * ((A - 1.0) + (A + 1.0) * c);
+    a2 = (A + 1.0) + (A - 1.0) * c - l;
+    break;
+  }
+  }
+
+  bank.b0[k] = b0 / a0;
+  bank.b1[k] = b1 / a0;
+  bank.b2[k] = b2 / a0;
+  bank.a1[k] = a1 / a0;
+  bank.a2[k] = a2 / a0;
+}
+
+void DesignOnePole(OnePoleBank& bank, int i, double fc, double rate)
+{
+  const double p = std::exp(-2.0 * kPi * fc / rate);
+  bank.b[i] = 1.0 - p;
+  bank.a[i] = -p;
+}
+
+void DesignToneLow(FilterBank& bank, double low, double rate)
+{
+  DesignSection(bank, FilterKind::LowShelf, kToneLow, 500.0, 0.0, 12.0 * low - 6.0, rate);
+}
+
+void DesignToneHigh(FilterBank& bank, double high, double rate)
+{
+  DesignSection(bank, FilterKind::Peaking, kToneHigh, 6000.0, 2.0, 18.0 * high - 9.0, rate);
+}
+
+void DesignFilterBank(FilterBank& bank, double rate, double low, double high)
+{
+  bank = FilterBank{};
+  for (const SectionDesign& d : kFixedSections)
+    DesignSection(bank, d.kind, d.section, d.f0, d.bandwidth, d.gainDb, rate);
+  DesignToneLow(bank, low, rate);
+  DesignToneHigh(bank, high, rate);
+  for (int i = 0; i < 3; ++i)
+  {
+    DesignOnePole(bank.poleA, i, kPoleACorners[i], rate);
+    DesignOnePole(bank.poleB, i, kPoleBCorners[i], rate);
+  }
+}
+
+double LevelGain(double level)
+{
+  return 1.0 - (1.0 - std::exp(-3.0 * (1.0 - level / 4.0))) * kLevelNorm;
+}
+
+// The block kernel.
+//
+// Each biquad is latency bound (its output feeds its next step), but the sections of one sample
+// form a long serial chain and consecutive samples are independent across sections. So the chain
+// is cut into kStages pipeline stages and, in loop iteration j, stage p works on sample j - p:
+// all stages of one iteration are independent and their recursions overlap. Every section still
+// sees its samples in order with unchanged arithmetic, so the output is bit-identical to running
+// the stages sample by sample. Filter state lives in locals for the block, which keeps it apart
+// from the output stores in the compiler's eyes.
+//
+//   stage 0   sum, input low-pass 650 Hz | side high-pass (Dirty 730 Hz, Clean 120 Hz)
+//   stage 1   clip low-pass 2000 Hz | Dirty: one-pole A1, low-pass 650 Hz | Clean: 6150 Hz
+//   stage 2   B0 and the clipper | Dirty: B1 and the double clip; clip and 9000 Hz shelf |
+//             Clean: 3100 Hz shelf
+//   stage 3   A0 | Dirty: A2, B2 and the mix of the double clip
+//   stage 4   clip shelf 3100 Hz, channel mix and level
+//   stage 5   Low shelf, stage 6 High peak, stages 7-14 the voicing equaliser; stage 14 writes
+namespace
+{
+struct Biquad
+{
+  double b0, b1, b2, a1, a2, x1, x2, y1, y2;
+};
+
+struct Pole
+{
+  double b, a, y;
+};
+
+inline Biquad LoadBiquad(const FilterBank& f, int k)
+{
+  return {f.b0[k], f.b1[k], f.b2[k], f.a1[k], f.a2[k], f.x1[k], f.x2[k], f.y1[k], f.y2[k]};
+}
+
+inline void StoreBiquad(FilterBank& f, int k, const Biquad& s)
+{
+  f.x1[k] = s.x1;
+  f.x2[k] = s.x2;
+  f.y1[k] = s.y1;
+  f.y2[k] = s.y2;
+}
+
+inline Pole LoadPole(const OnePoleBank& bank, int i)
+{
+  return {bank.b[i], bank.a[i], bank.y[i]};
+}
+
+inline double Run(Biquad& s, double x)
+{
+  const double y = BiquadOutput(s.b0, s.b1, s.b2, s.a1, s.a2, x, s.x1, s.x2, s.y1, s.y2);
+  s.x2 = s.x1;
+  s.x1 = x;
+  s.y2 = s.y1;
+  s.y1 = y;
+  return y;
+}
+
+inline double Run(Pole& p, double x)
+{
+  const double y = OnePoleOutput(p.b, p.a, x, p.y);
+  p.y = y;
+  return y;
+}
+
+constexpr int kStages = 15;
+constexpr int kVoicingCount = kVoicingLast - kVoicingFirst + 1;
+
+template <AmpChannel kChannel>
+void RunPipelined(FilterBank& f, const AmpSettings& settings, const double* in0,
+                  const double* in1, double* out0, double* out1, int frames)
+{
+  constexpr bool kDirty = kChannel == AmpChannel::Dirty;
+  const double level = settings.levelGain;
+  const double clipGain = kDirty ? kDirtyClipGain : CleanClipGain(settings.drive);
+  const double doubleClipGain = DoubleClipGain(settings.drive);
+  const double highGain = HighGainGain(settings.drive);
+
+  const int sideA = kDirty ? kHighGainHighPass : kCleanHighPass;
+  const int sideB = kDirty ? kHighGainLowPass : kCleanLowPass;
+  const int sideC = kDirty ? kHighGainShelf : kCleanShelf;
+
+  Biquad input = LoadBiquad(f, kInputLowPass);
+  Biquad clipLow = LoadBiquad(f, kClipLowPass);
+  Biquad clipShelf = LoadBiquad(f, kClipShelf);
+  Biquad side0 = LoadBiquad(f, sideA);
+  Biquad side1 = LoadBiquad(f, sideB);
+  Biquad side2 = LoadBiquad(f, sideC);
+  Biquad toneLow = LoadBiquad(f, kToneLow);
+  Biquad toneHigh = LoadBiquad(f, kToneHigh);
+  Biquad voicing[kVoicingCount];
+  for (int v = 0; v < kVoicingCount; ++v)
+    voicing[v] = LoadBiquad(f, kVoicingFirst + v);
+  Pole clipB = LoadPole(f.poleB, 0);
+  Pole clipA = LoadPole(f.poleA, 0);
+  Pole doubleA1 = LoadPole(f.poleA, 1);
+  Pole doubleB1 = LoadPole(f.poleB, 1);
+  Pole doubleA2 = LoadPole(f.poleA, 2);
+  Pole doubleB2 = LoadPole(f.poleB, 2);
+
+  // Pipeline registers: the output of stage p for the sample it worked on last.
+  double f0 = 0.0, s0 = 0.0;
+  double u1 = 0.0, w1 = 0.0, s1 = 0.0;
+  double v2 = 0.0, q2 = 0.0, s2 = 0.0;
+  double v3 = 0.0, c3 = 0.0, s3 = 0.0;
+  double m4 = 0.0;
+  double t[kStages] = {};
+
+  // Stages run last to first, so each reads what its predecessor left in the previous iteration.
+  auto iterate = [&](int j, auto guardTag) __attribute__((always_inline))
+  {
+    constexpr bool kGuarded = decltype(guardTag)::value;
+    auto active = [&](int p) { return !kGuarded || (j - p >= 0 && j - p < frames); };
+
+    if (active(14))
+    {
+      const double y = Run(voicing[7], t[13]) + kTiny;
+      out0[j - 14] = y;
+      out1[j - 14] = y;
+    }
+    if (active(13))
+      t[13] = Run(voicing[6], t[12]) + kTiny;
+    if (active(12))
+      t[12] = Run(voicing[5], t[11]) + kTiny;
+    if (active(11))
+      t[11] = Run(voicing[4], t[10]) + kTiny;
+    if (active(10))
+      t[10] = Run(voicing[3], t[9]) + kTiny;
+    if (active(9))
+      t[9] = Run(voicing[2], t[8]) + kTiny;
+    if (active(8))
+      t[8] = Run(voicing[1], t[7]) + kTiny;
+    if (active(7))
+      t[7] = Run(voicing[0], t[6]) + kTiny;
+    if (active(6))
+      t[6] = Run(toneHigh, t[5]) + kTiny;
+    if (active(5))
+      t[5] = Run(toneLow, m4) + kTiny;
+    if (active(4))
+    {
+      const double y = Run(clipShelf, v3);
+      if constexpr (kDirty)
+        m4 = ((y + kTiny + s3) + c3) * level;
+      else
+        m4 = (3.0 * y + 3.0 * kTiny + s3) * level;
+    }
+    if (active(3))
+    {
+      v3 = Run(clipA, v2) + kTiny;
+      if constexpr (kDirty)
+      {
+        const double p = Run(doubleA2, q2) + kTiny;
+        const double n = Run(doubleB2, q2);
+        c3 = ((q2 - n + kTiny) * kDoubleClipMix + p) * kDoubleClipScale;
+      }
+      s3 = s2;
+    }
+    if (active(2))
+    {
+      const double l = Run(clipB, u1);
+      v2 = u1 + SoftClip((u1 - l + kTiny) * clipGain);
+      if constexpr (kDirty)
+      {
+        const double lw = Run(doubleB1, w1);
+        q2 = SoftClip(SoftClip(doubleClipGain * (w1 - lw + kTiny)));
+        s2 = (Run(side2, SoftClip(highGain * (s1 + kTiny))) + kTiny) * kHighGainScale;
+      }
+      else
+      {
+        s2 = (Run(side2, s1) + kTiny) * kCleanDirectScale;
+      }
+    }
+    if (active(1))
+    {
+      u1 = Run(clipLow, f0) + kTiny;
+      if constexpr (kDirty)
+      {
+        w1 = Run(doubleA1, f0) + kTiny;
+        s1 = Run(side1, s0);
+      }
+      else
+      {
+        s1 = Run(side1, s0) + kTiny;
+      }
+    }
+    if (active(0))
+    {
+      const double s = SanitizeInput(in1[j] + in0[j]);
+      f0 = Run(input, s) + kTiny;
+      s0 = Run(side0, s) + kTiny;
+    }
+  };
+
+  const int iterations = frames + kStages - 1;
+  int j = 0;
+  for (; j < kStages - 1; ++j)
+    iterate(j, std::true_type{});
+  for (; j < frames; ++j)
+    iterate(j, std::false_type{});
+  for (; j < iterations; ++j)
+    iterate(j, std::true_type{});
+
+  StoreBiquad(f, kInputLowPass, input);
+  StoreBiquad(f, kClipLowPass, clipLow);
+  StoreBiquad(f, kClipShelf, clipShelf);
+  StoreBiquad(f, sideA, side0);
+  StoreBiquad(f, sideB, side1);
+  StoreBiquad(f, sideC, side2);
+  StoreBiquad(f, kToneLow, toneLow);
+  StoreBiquad(f, kToneHigh, toneHigh);
+  for (int v = 0; v < kVoicingCount; ++v)
+    StoreBiquad(f, kVoicingFirst + v, voicing[v]);
+  f.poleB.y[0] = clipB.y;
+  f.poleA.y[0] = clipA.y;
+  if constexpr (kDirty)
+  {
+    f.poleA.y[1] = doubleA1.y;
+    f.poleB.y[1] = doubleB1.y;
+    f.poleA.y[2] = doubleA2.y;
+    f.poleB.y[2] = doubleB2.y;
+  }
+}
+} // namespace
+
+void ProcessAmpBlock(FilterBank& bank, const AmpSettings& settings, const double* in0,
+                     const double* in1, double* out0, double* out1, int frames)
+{
+  if (frames <= 0)
+    return;
+  if (settings.channel == AmpChannel::Clean)
+    RunPipelined<AmpChannel::Clean>(bank, settings, in0, in1, out0, out1, frames);
+  else
+    RunPipelined<AmpChannel::Dirty>(bank, settings, in0, in1, out0, out1, frames);
+}
