@@ -1,0 +1,237 @@
+#include "CommandLine.h"
+
+#include "Report.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+constexpr int kMaxBlockSize = 65536;
+constexpr double kMaxTailSeconds = 3600.0;
+
+bool ParseInt(const std::string& text, long& out)
+{
+  if (text.empty())
+    return false;
+  errno = 0;
+  char* end = nullptr;
+  out = strtol(text.c_str(), &end, 10);
+  return errno == 0 && *end == '\0';
+}
+
+bool ParseReal(const std::string& text, double& out)
+{
+  if (text.empty())
+    return false;
+  errno = 0;
+  char* end = nullptr;
+  out = strtod(text.c_str(), &end);
+  return errno == 0 && *end == '\0' && std::isfinite(out);
+}
+
+bool ParseBits(const std::string& text, SampleFormat& out)
+{
+  static const struct
+  {
+    const char* name;
+    SampleFormat format;
+  } kNames[] = {
+    {"8", SampleFormat::Pcm8},       {"16", SampleFormat::Pcm16},    {"24", SampleFormat::Pcm24},
+    {"32", SampleFormat::Pcm32},     {"float", SampleFormat::Float}, {"double", SampleFormat::Double},
+  };
+  for (const auto& entry : kNames)
+    if (text == entry.name)
+    {
+      out = entry.format;
+      return true;
+    }
+  return false;
+}
+
+// Splits "--name=value" into its two halves; plain "--name" leaves `value` empty.
+void SplitInline(const std::string& arg, std::string& name, std::string& value, bool& hasValue)
+{
+  size_t eq = arg.find('=');
+  hasValue = arg.compare(0, 2, "--") == 0 && eq != std::string::npos;
+  name = hasValue ? arg.substr(0, eq) : arg;
+  value = hasValue ? arg.substr(eq + 1) : std::string();
+}
+
+bool CheckCombination(const Options& o)
+{
+  if (o.help)
+    return true;
+  if (!o.demoDir.empty())
+  {
+    if (!o.inputs.empty() || !o.output.empty() || !o.outDir.empty())
+      return Fail("--demo writes its own files; it takes no inputs, -o or --out-dir");
+    if (!o.preset.empty() || !o.settings.empty() || !o.stateIn.empty() || !o.stateOut.empty() || o.list)
+      return Fail("--demo renders the Clean and Dirty presets; it takes no --preset, --set, --state, "
+                  "--save-state or --list");
+    return true;
+  }
+  if (!o.output.empty() && !o.outDir.empty())
+    return Fail("give either -o FILE or --out-dir DIR, not both");
+  if (!o.output.empty() && o.inputs.size() > 1)
+    return Fail("-o names one output; use --out-dir DIR for several inputs");
+  if (o.inputs.empty())
+  {
+    if (!o.output.empty() || !o.outDir.empty())
+      return Fail("no input file given");
+    if (!o.list && o.stateOut.empty())
+      return Fail("no input file given (try --help)");
+    return true;
+  }
+  if (o.output.empty() && o.outDir.empty())
+    return Fail("no output given: use -o FILE or --out-dir DIR");
+  return true;
+}
+} // namespace
+
+bool ParseCommandLine(int argc, char** argv, Options& o)
+{
+  bool onlyFiles = false;
+  for (int i = 1; i < argc; ++i)
+  {
+    std::string arg = argv[i];
+    if (onlyFiles || arg.empty() || arg[0] != '-' || arg == "-")
+    {
+      o.inputs.push_back(arg);
+      continue;
+    }
+    if (arg == "--")
+    {
+      onlyFiles = true;
+      continue;
+    }
+
+    std::string name, value;
+    bool hasValue = false;
+    SplitInline(arg, name, value, hasValue);
+
+    // Options that take no value.
+    if (name == "--help" || name == "-h" || name == "--list" || name == "--force" || name == "-f")
+    {
+      if (hasValue)
+        return Fail("option '%s' takes no value", name.c_str());
+      if (name == "--help" || name == "-h")
+        o.help = true;
+      else if (name == "--list")
+        o.list = true;
+      else
+        o.force = true;
+      continue;
+    }
+    if (name == "--snapshot" || name == "--about")
+      return Fail("%s is not available in this build", name.c_str());
+
+    static const char* const kWithValue[] = {"-o",      "--output", "--out-dir",    "--plugin", "--preset",
+                                             "--set",   "--state",  "--save-state", "--demo",   "--block",
+                                             "--precision", "--tail", "--bits"};
+    bool known = false;
+    for (const char* candidate : kWithValue)
+      known = known || name == candidate;
+    if (!known)
+      return Fail("unknown option '%s' (try --help)", name.c_str());
+    if (!hasValue)
+    {
+      if (i + 1 >= argc)
+        return Fail("option '%s' needs a value", name.c_str());
+      value = argv[++i];
+    }
+
+    if (name == "-o" || name == "--output")
+      o.output = value;
+    else if (name == "--out-dir")
+      o.outDir = value;
+    else if (name == "--plugin")
+      o.pluginPath = value;
+    else if (name == "--preset")
+      o.preset = value;
+    else if (name == "--state")
+      o.stateIn = value;
+    else if (name == "--save-state")
+      o.stateOut = value;
+    else if (name == "--demo")
+      o.demoDir = value;
+    else if (name == "--set")
+    {
+      size_t eq = value.find('=');
+      if (eq == std::string::npos || eq == 0)
+        return Fail("--set needs NAME=VALUE, got '%s'", value.c_str());
+      o.settings.push_back({value.substr(0, eq), value.substr(eq + 1)});
+    }
+    else if (name == "--block")
+    {
+      long n = 0;
+      if (!ParseInt(value, n))
+        return Fail("--block needs a whole number of frames, got '%s'", value.c_str());
+      if (n < 1 || n > kMaxBlockSize)
+        return Fail("--block %ld is out of range (1 to %d)", n, kMaxBlockSize);
+      o.blockSize = static_cast<int>(n);
+    }
+    else if (name == "--precision")
+    {
+      long n = 0;
+      if (!ParseInt(value, n) || (n != 32 && n != 64))
+        return Fail("--precision must be 32 or 64, got '%s'", value.c_str());
+      o.precision = static_cast<int>(n);
+    }
+    else if (name == "--tail")
+    {
+      double seconds = 0.0;
+      if (!ParseReal(value, seconds))
+        return Fail("--tail needs a number of seconds, got '%s'", value.c_str());
+      if (seconds < 0.0 || seconds > kMaxTailSeconds)
+        return Fail("--tail %s is out of range (0 to %g seconds)", value.c_str(), kMaxTailSeconds);
+      o.tailSeconds = seconds;
+    }
+    else if (name == "--bits")
+    {
+      if (!ParseBits(value, o.bits))
+        return Fail("--bits must be 8, 16, 24, 32, float or double, got '%s'", value.c_str());
+    }
+  }
+  return CheckCombination(o);
+}
+
+void PrintHelp()
+{
+  fputs("Usage: orvanne-render [options] IN -o OUT\n"
+        "       orvanne-render [options] IN... --out-dir DIR\n"
+        "       orvanne-render --list [--preset P] [--set NAME=VALUE]...\n"
+        "       orvanne-render --demo DIR\n"
+        "\n"
+        "Runs audio files through the Orvanne amp plug-in. Mono files are rendered in mono,\n"
+        "stereo files in stereo. Formats: WAV, FLAC, AIFF and Ogg Vorbis; the output format\n"
+        "follows the output file name.\n"
+        "\n"
+        "Options:\n"
+        "  -o, --output FILE     output file (one input)\n"
+        "  --out-dir DIR         write each output into DIR under its input's name\n"
+        "  --preset NAME|INDEX   start from a preset (names as --list shows them)\n"
+        "  --set NAME=VALUE      set a parameter; VALUE is 0..1 for the continuous ones or a\n"
+        "                        display text, e.g. --set Drive=0.7 --set Channel=Clean\n"
+        "                        (repeatable, applied in order after --state and --preset)\n"
+        "  --state FILE          load a saved plug-in state first\n"
+        "  --save-state FILE     save the plug-in state after the settings above\n"
+        "  --list                show the parameters (ranges, current values) and presets\n"
+        "  --block N             frames per processing call (default 512)\n"
+        "  --precision 32|64     process in single or double precision (default 32)\n"
+        "  --tail SECONDS        keep rendering the amp's decay after the input ends (default 0)\n"
+        "  --bits B              output samples: 8, 16, 24, 32, float or double (default: as\n"
+        "                        the input, or the nearest the output format holds)\n"
+        "  --force               replace existing output files (never an input)\n"
+        "  --plugin PATH         the plug-in library to load (default: Orvanne.so next to this\n"
+        "                        program, else the one built with it)\n"
+        "  --demo DIR            synthesise a short DI guitar phrase and write di.wav, clean.wav\n"
+        "                        and dirty.wav into DIR\n"
+        "  --snapshot PNG        draw the editor panel (not available in this build)\n"
+        "  --about               with --snapshot: the information panel (not available in this build)\n"
+        "  -h, --help            show this help\n",
+        stdout);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// What the user asked for, parsed from argv. Parsing checks the form of every option and the
+// ranges that do not depend on the plug-in; names of parameters and presets are checked later
+// against the loaded plug-in.
+
+#include <string>
+#include <vector>
+
+enum class SampleFormat
+{
+  Keep, // the input's own sample format, or the nearest one the output format can hold
+  Pcm8,
+  Pcm16,
+  Pcm24,
+  Pcm32,
+  Float,
+  Double,
+};
+
+struct ParamSetting
+{
+  std::string name;
+  std::string value;
+};
+
+struct Options
+{
+  std::vector<std::string> inputs;
+  std::string output;     // -o
+  std::string outDir;     // --out-dir
+  std::string pluginPath; // --plugin; empty: look next to the executable, then the build's copy
+  std::string preset;     // --preset NAME|INDEX
+  std::vector<ParamSetting> settings; // --set NAME=VALUE, in command-line order
+  std::string stateIn;    // --state
+  std::string stateOut;   // --save-state
+  std::string demoDir;    // --demo
+  int blockSize = 512;
+  int precision = 32;
+  double tailSeconds = 0.0;
+  SampleFormat bits = SampleFormat::Keep;
+  bool list = false;
+  bool force = false;
+  bool help = false;
+};
+
+// Parses argv into `options`. On a malformed command line prints one error line and returns
+// false; the caller exits with the usage status.
+bool ParseCommandLine(int argc, char** argv, Options& options);
+
+void PrintHelp();

@@ -1,0 +1,10 @@
+#pragma once
+// A short, always identical DI guitar phrase for trying the amp without a recording:
+// plucked strings (Karplus-Strong) playing a few strummed chords and single notes.
+
+#include <vector>
+
+constexpr int kDemoSampleRate = 48000;
+
+// Mono samples at `sampleRate`, peaking at -6 dBFS like a typical DI recording.
+std::vector<double> SynthesiseDemoPhrase(int sampleRate);

@@ -1,0 +1,253 @@
+// orvanne-render: re-amps audio files through the Orvanne plug-in, offline. It is a VST host:
+// it loads the built plug-in library and talks to it only through its effect record.
+
+#include "CommandLine.h"
+#include "DemoPhrase.h"
+#include "OutputFile.h"
+#include "PluginHost.h"
+#include "Render.h"
+#include "Report.h"
+#include "Settings.h"
+
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+enum ExitStatus
+{
+  kExitOk = 0,
+  kExitFailed = 1,
+  kExitUsage = 2,
+};
+
+const char kPluginFileName[] = "Orvanne.so";
+
+void OnSignal(int sig)
+{
+  OutputFile::RemovePendingFromSignal();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+bool Exists(const std::string& path)
+{
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name)
+{
+  if (dir.empty())
+    return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string BaseName(const std::string& path)
+{
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ExecutableDirectory()
+{
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0)
+    return std::string();
+  path[n] = '\0';
+  std::string exe(path);
+  size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? std::string() : exe.substr(0, slash);
+}
+
+// --plugin, else a copy installed next to this program, else the one this program was built with.
+bool FindPlugin(const Options& options, std::string& path)
+{
+  if (!options.pluginPath.empty())
+  {
+    path = options.pluginPath;
+    if (!Exists(path))
+      return Fail("cannot load the plug-in '%s': %s", path.c_str(), strerror(errno));
+    return true;
+  }
+  std::string dir = ExecutableDirectory();
+  if (!dir.empty() && Exists(JoinPath(dir, kPluginFileName)))
+  {
+    path = JoinPath(dir, kPluginFileName);
+    return true;
+  }
+#ifdef ORVANNE_PLUGIN
+  if (Exists(ORVANNE_PLUGIN))
+  {
+    path = ORVANNE_PLUGIN;
+    return true;
+  }
+#endif
+  return Fail("cannot find %s next to this program (give --plugin PATH)", kPluginFileName);
+}
+
+// Like mkdir -p; an existing directory is fine.
+bool MakeDirectories(const std::string& dir)
+{
+  for (size_t at = 1; at <= dir.size(); ++at)
+  {
+    if (at < dir.size() && dir[at] != '/')
+      continue;
+    std::string prefix = dir.substr(0, at);
+    struct stat st;
+    if (stat(prefix.c_str(), &st) == 0)
+    {
+      if (!S_ISDIR(st.st_mode))
+        return Fail("cannot write into '%s': '%s' is not a directory", dir.c_str(), prefix.c_str());
+      continue;
+    }
+    if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+      return Fail("cannot create '%s': %s", prefix.c_str(), strerror(errno));
+  }
+  return true;
+}
+
+bool WriteDemoInput(const std::string& path)
+{
+  std::vector<double> samples = SynthesiseDemoPhrase(kDemoSampleRate);
+  OutputFile file;
+  if (!file.Create(path))
+    return false;
+  SF_INFO info = {};
+  info.samplerate = kDemoSampleRate;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+  SNDFILE* out = sf_open_fd(file.Descriptor(), SFM_WRITE, &info, SF_FALSE);
+  if (!out)
+    return Fail("cannot write '%s': %s", path.c_str(), sf_strerror(nullptr));
+  sf_count_t frames = static_cast<sf_count_t>(samples.size());
+  bool written = sf_writef_double(out, samples.data(), frames) == frames;
+  if (sf_close(out) != 0 || !written)
+    return Fail("cannot write '%s'", path.c_str());
+  return file.Commit();
+}
+
+int RunDemo(PluginLibrary& library, const Options& options)
+{
+  const std::string di = JoinPath(options.demoDir, "di.wav");
+  const struct
+  {
+    const char* preset;
+    std::string path;
+  } renders[] = {{"Clean", JoinPath(options.demoDir, "clean.wav")},
+                 {"Dirty", JoinPath(options.demoDir, "dirty.wav")}};
+
+  if (!CheckOutputPath(di, {}, options.force))
+    return kExitFailed;
+  for (const auto& r : renders)
+    if (!CheckOutputPath(r.path, {}, options.force))
+      return kExitFailed;
+  if (!MakeDirectories(options.demoDir) || !WriteDemoInput(di))
+    return kExitFailed;
+  for (const auto& r : renders)
+  {
+    Options withPreset = options;
+    withPreset.preset = r.preset;
+    ResolvedSettings settings;
+    if (ResolveSettings(library, withPreset, settings) != kResolved ||
+        !RenderFile(library, settings, options, di, r.path))
+      return kExitFailed;
+  }
+  return kExitOk;
+}
+
+struct Job
+{
+  std::string input;
+  std::string output;
+};
+
+// Everything that can be known wrong before rendering is checked here, so a run either fails
+// before it writes anything or renders every file.
+bool PlanJobs(const Options& options, std::vector<Job>& jobs)
+{
+  for (const std::string& input : options.inputs)
+    jobs.push_back({input, options.output.empty() ? JoinPath(options.outDir, BaseName(input)) : options.output});
+
+  for (size_t i = 0; i < jobs.size(); ++i)
+  {
+    int inputFormat = 0, outputFormat = 0;
+    if (!CheckInput(jobs[i].input, inputFormat) ||
+        !ChooseOutputFormat(jobs[i].output, inputFormat, options.bits, outputFormat) ||
+        !CheckOutputPath(jobs[i].output, options.inputs, options.force))
+      return false;
+    for (size_t j = 0; j < i; ++j)
+      if (jobs[j].output == jobs[i].output)
+        return Fail("'%s' and '%s' would both be written to '%s'", jobs[j].input.c_str(), jobs[i].input.c_str(),
+                    jobs[i].output.c_str());
+    if (jobs[i].output == options.stateOut)
+      return Fail("'%s' is given both as an output and for --save-state", options.stateOut.c_str());
+  }
+  if (!options.stateOut.empty() && !CheckOutputPath(options.stateOut, options.inputs, options.force))
+    return false;
+  return true;
+}
+
+bool SaveState(PluginLibrary& library, const ResolvedSettings& settings, const std::string& path)
+{
+  std::unique_ptr<PluginInstance> instance(library.NewInstance());
+  if (!instance)
+    return false;
+  ApplySettings(*instance, settings);
+  std::vector<uint8_t> bytes;
+  if (!instance->GetState(bytes))
+    return Fail("the plug-in did not hand over its state");
+  return WriteWholeFile(path, bytes);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+  for (int sig : {SIGINT, SIGTERM, SIGHUP})
+    signal(sig, OnSignal);
+
+  Options options;
+  if (!ParseCommandLine(argc, argv, options))
+    return kExitUsage;
+  if (options.help)
+  {
+    PrintHelp();
+    return kExitOk;
+  }
+
+  std::string pluginPath;
+  PluginLibrary library;
+  if (!FindPlugin(options, pluginPath) || !library.Load(pluginPath))
+    return kExitFailed;
+
+  if (!options.demoDir.empty())
+    return RunDemo(library, options);
+
+  ResolvedSettings settings;
+  ResolveStatus resolved = ResolveSettings(library, options, settings);
+  if (resolved != kResolved)
+    return resolved;
+
+  std::vector<Job> jobs;
+  if (!PlanJobs(options, jobs))
+    return kExitFailed;
+  if (!options.outDir.empty() && !MakeDirectories(options.outDir))
+    return kExitFailed;
+
+  if (options.list && !ListPlugin(library, settings))
+    return kExitFailed;
+  if (!options.stateOut.empty() && !SaveState(library, settings, options.stateOut))
+    return kExitFailed;
+  for (const Job& job : jobs)
+    if (!RenderFile(library, settings, options, job.input, job.output))
+      return kExitFailed;
+  return kExitOk;
+}

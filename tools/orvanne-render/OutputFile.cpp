@@ -1,0 +1,142 @@
+#include "OutputFile.h"
+
+#include "Report.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+// The temporary file being written, kept where a signal handler can reach it without locks.
+char gPendingPath[4096];
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+std::string DirectoryOf(const std::string& path)
+{
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path)
+{
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+mode_t CreationMode()
+{
+  // What open(..., 0666) would give: mkstemp() itself always creates 0600.
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+} // namespace
+
+bool CheckOutputPath(const std::string& path, const std::vector<std::string>& inputs, bool force)
+{
+  struct stat out;
+  if (stat(path.c_str(), &out) != 0)
+  {
+    if (errno == ENOENT)
+      return true;
+    return Fail("cannot write '%s': %s", path.c_str(), strerror(errno));
+  }
+  for (const std::string& input : inputs)
+  {
+    struct stat in;
+    if (stat(input.c_str(), &in) == 0 && SameFile(in, out))
+      return Fail("refusing to overwrite the input '%s'", input.c_str());
+  }
+  if (!S_ISREG(out.st_mode))
+    return Fail("cannot write '%s': not a regular file", path.c_str());
+  if (!force)
+    return Fail("'%s' already exists (use --force to replace it)", path.c_str());
+  return true;
+}
+
+OutputFile::~OutputFile() { Discard(); }
+
+bool OutputFile::Create(const std::string& finalPath)
+{
+  mFinalPath = finalPath;
+  std::string pattern = DirectoryOf(finalPath) + "/." + BaseNameOf(finalPath) + ".XXXXXX";
+  if (pattern.size() >= sizeof gPendingPath)
+    return Fail("cannot write '%s': the path is too long", finalPath.c_str());
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  mFd = mkstemp(name.data());
+  if (mFd < 0)
+    return Fail("cannot write '%s': %s", finalPath.c_str(), strerror(errno));
+  mTempPath = name.data();
+  memcpy(gPendingPath, name.data(), name.size());
+  fchmod(mFd, CreationMode());
+  return true;
+}
+
+bool OutputFile::Commit()
+{
+  if (mFd < 0)
+    return false;
+  bool ok = fsync(mFd) == 0;
+  int err = errno;
+  ok = close(mFd) == 0 && ok;
+  mFd = -1;
+  if (!ok)
+  {
+    Fail("cannot write '%s': %s", mFinalPath.c_str(), strerror(err));
+    Discard();
+    return false;
+  }
+  if (rename(mTempPath.c_str(), mFinalPath.c_str()) != 0)
+  {
+    Fail("cannot write '%s': %s", mFinalPath.c_str(), strerror(errno));
+    Discard();
+    return false;
+  }
+  gPendingPath[0] = '\0';
+  mTempPath.clear();
+  return true;
+}
+
+void OutputFile::Discard()
+{
+  if (mFd >= 0)
+    close(mFd);
+  mFd = -1;
+  if (!mTempPath.empty())
+    unlink(mTempPath.c_str());
+  mTempPath.clear();
+  gPendingPath[0] = '\0';
+}
+
+void OutputFile::RemovePendingFromSignal()
+{
+  if (gPendingPath[0])
+    unlink(gPendingPath);
+}
+
+bool WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+  OutputFile file;
+  if (!file.Create(path))
+    return false;
+  size_t done = 0;
+  while (done < bytes.size())
+  {
+    ssize_t n = write(file.Descriptor(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return Fail("cannot write '%s': %s", path.c_str(), strerror(errno));
+    done += static_cast<size_t>(n);
+  }
+  return file.Commit();
+}

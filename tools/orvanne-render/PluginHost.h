@@ -1,0 +1,89 @@
+#pragma once
+// The host side of the VST 2.4 interface, as much of it as an offline renderer needs: load the
+// library, create instances through its entry point, and talk to each instance only through
+// its effect record.
+
+#include "vst/VstAbi.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class PluginInstance;
+
+class PluginLibrary
+{
+public:
+  PluginLibrary() = default;
+  ~PluginLibrary();
+  PluginLibrary(const PluginLibrary&) = delete;
+  PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+  // dlopen()s the library and finds its entry point; prints the reason on failure.
+  bool Load(const std::string& path);
+  const std::string& Path() const { return mPath; }
+
+  // A new, opened instance (effOpen sent), or null with the reason printed.
+  PluginInstance* NewInstance();
+
+private:
+  void* mHandle = nullptr;
+  VstPluginMainProc mEntry = nullptr;
+  std::string mPath;
+};
+
+class PluginInstance
+{
+public:
+  explicit PluginInstance(AEffect* effect);
+  ~PluginInstance(); // effClose
+  PluginInstance(const PluginInstance&) = delete;
+  PluginInstance& operator=(const PluginInstance&) = delete;
+
+  int ParamCount() const { return mEffect->numParams; }
+  int ProgramCount() const { return mEffect->numPrograms; }
+  int InputCount() const { return mEffect->numInputs; }
+  int OutputCount() const { return mEffect->numOutputs; }
+  bool CanProcessDouble() const;
+  std::string EffectName();
+
+  std::string ParamName(int index);
+  std::string ParamDisplay(int index);
+  std::string ParamLabel(int index);
+  float GetParam(int index);
+  void SetParam(int index, float normalised);
+
+  std::string ProgramName(int index);
+  int CurrentProgram();
+  void SetProgram(int index);
+
+  // The plug-in's whole state as its own chunk bytes (the bank chunk).
+  bool GetState(std::vector<uint8_t>& bytes);
+  bool SetState(const std::vector<uint8_t>& bytes);
+
+  // Rate, block size and channel layout; `channels` inputs and as many outputs.
+  void Configure(double sampleRate, int blockSize, int channels, bool doublePrecision);
+  void Resume();
+  void Suspend();
+
+  // At most the configured block size per call; one buffer per configured channel.
+  void Process(float** inputs, float** outputs, int frames);
+  void Process(double** inputs, double** outputs, int frames);
+
+  // Answers for the host callback.
+  double SampleRate() const { return mSampleRate; }
+  int BlockSize() const { return mBlockSize; }
+  VstTimeInfo* TimeInfo();
+
+private:
+  VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                     float opt = 0.0f);
+  std::string Text(VstInt32 opcode, VstInt32 index);
+
+  AEffect* mEffect;
+  double mSampleRate = 44100.0;
+  int mBlockSize = 512;
+  double mSamplePos = 0.0;
+  bool mResumed = false;
+  VstTimeInfo mTime = {};
+};

@@ -1,0 +1,325 @@
+#include "Render.h"
+
+#include "OutputFile.h"
+#include "PluginHost.h"
+#include "Progress.h"
+#include "Report.h"
+#include "Settings.h"
+
+#include <sndfile.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace
+{
+struct Container
+{
+  const char* extension;
+  int major;
+  const char* name;
+};
+
+const Container kContainers[] = {
+  {"wav", SF_FORMAT_WAV, "WAV"},    {"wave", SF_FORMAT_WAV, "WAV"},   {"flac", SF_FORMAT_FLAC, "FLAC"},
+  {"aif", SF_FORMAT_AIFF, "AIFF"},  {"aiff", SF_FORMAT_AIFF, "AIFF"}, {"aifc", SF_FORMAT_AIFF, "AIFF"},
+  {"ogg", SF_FORMAT_OGG, "Ogg"},    {"oga", SF_FORMAT_OGG, "Ogg"},
+};
+
+// A lossy or companded input has no bit depth to keep; 24 bits keep everything it carries.
+constexpr SampleFormat kDefaultDepth = SampleFormat::Pcm24;
+
+SampleFormat DepthOf(int format)
+{
+  switch (format & SF_FORMAT_SUBMASK)
+  {
+  case SF_FORMAT_PCM_S8:
+  case SF_FORMAT_PCM_U8:
+    return SampleFormat::Pcm8;
+  case SF_FORMAT_PCM_16:
+    return SampleFormat::Pcm16;
+  case SF_FORMAT_PCM_24:
+    return SampleFormat::Pcm24;
+  case SF_FORMAT_PCM_32:
+    return SampleFormat::Pcm32;
+  case SF_FORMAT_FLOAT:
+    return SampleFormat::Float;
+  case SF_FORMAT_DOUBLE:
+    return SampleFormat::Double;
+  default:
+    return kDefaultDepth;
+  }
+}
+
+// The libsndfile subtype for `depth` in the container `major`, or 0 when it cannot hold it.
+int SubtypeFor(int major, SampleFormat depth)
+{
+  switch (depth)
+  {
+  case SampleFormat::Pcm8:
+    return major == SF_FORMAT_WAV ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_S8;
+  case SampleFormat::Pcm16:
+    return SF_FORMAT_PCM_16;
+  case SampleFormat::Pcm24:
+    return SF_FORMAT_PCM_24;
+  case SampleFormat::Pcm32:
+    return major == SF_FORMAT_FLAC ? 0 : SF_FORMAT_PCM_32;
+  case SampleFormat::Float:
+    return major == SF_FORMAT_FLAC ? 0 : SF_FORMAT_FLOAT;
+  case SampleFormat::Double:
+    return major == SF_FORMAT_FLAC ? 0 : SF_FORMAT_DOUBLE;
+  case SampleFormat::Keep:
+    break;
+  }
+  return 0;
+}
+
+const char* DepthName(SampleFormat depth)
+{
+  switch (depth)
+  {
+  case SampleFormat::Pcm8: return "8-bit";
+  case SampleFormat::Pcm16: return "16-bit";
+  case SampleFormat::Pcm24: return "24-bit";
+  case SampleFormat::Pcm32: return "32-bit";
+  case SampleFormat::Float: return "float";
+  case SampleFormat::Double: return "double";
+  case SampleFormat::Keep: break;
+  }
+  return "";
+}
+
+std::string BaseName(const std::string& path)
+{
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// libsndfile's messages end in a full stop; ours do not.
+std::string SndfileError(SNDFILE* file)
+{
+  std::string text = sf_strerror(file);
+  while (!text.empty() && (text.back() == '.' || text.back() == '\n' || text.back() == ' '))
+    text.pop_back();
+  return text;
+}
+
+bool IsIntegerFormat(int format)
+{
+  int sub = format & SF_FORMAT_SUBMASK;
+  return sub == SF_FORMAT_PCM_S8 || sub == SF_FORMAT_PCM_U8 || sub == SF_FORMAT_PCM_16 ||
+         sub == SF_FORMAT_PCM_24 || sub == SF_FORMAT_PCM_32;
+}
+
+struct SndfileCloser
+{
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+typedef std::unique_ptr<SNDFILE, SndfileCloser> SndfileHandle;
+
+SndfileHandle OpenInput(const std::string& path, SF_INFO& info)
+{
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0)
+  {
+    Fail("cannot read '%s': %s", path.c_str(), strerror(errno));
+    return nullptr;
+  }
+  if (S_ISDIR(st.st_mode))
+  {
+    Fail("cannot read '%s': it is a directory", path.c_str());
+    return nullptr;
+  }
+  info = {};
+  SndfileHandle file(sf_open(path.c_str(), SFM_READ, &info));
+  if (!file)
+    Fail("cannot read '%s': %s", path.c_str(), SndfileError(nullptr).c_str());
+  return file;
+}
+
+inline sf_count_t ReadFrames(SNDFILE* f, float* p, sf_count_t n) { return sf_readf_float(f, p, n); }
+inline sf_count_t ReadFrames(SNDFILE* f, double* p, sf_count_t n) { return sf_readf_double(f, p, n); }
+inline sf_count_t WriteFrames(SNDFILE* f, const float* p, sf_count_t n) { return sf_writef_float(f, p, n); }
+inline sf_count_t WriteFrames(SNDFILE* f, const double* p, sf_count_t n) { return sf_writef_double(f, p, n); }
+
+// Runs the whole input, then `tailFrames` of silence, through `instance`; `Sample` is float for
+// processReplacing and double for processDoubleReplacing.
+template <typename Sample>
+bool Pump(PluginInstance& instance, SNDFILE* in, SNDFILE* out, int channels, int blockSize,
+          sf_count_t inputFrames, sf_count_t tailFrames, long long& clipped, const std::string& label,
+          const std::string& outputPath)
+{
+  const int inputs = instance.InputCount();
+  const int outputs = instance.OutputCount();
+  const size_t block = static_cast<size_t>(blockSize);
+
+  // Pins the plug-in has beyond the file's channels get silence in and a sink out: hosts hand
+  // over one buffer per pin whatever the speaker arrangement says.
+  std::vector<std::vector<Sample>> inBuffers(inputs, std::vector<Sample>(block, 0));
+  std::vector<std::vector<Sample>> outBuffers(outputs, std::vector<Sample>(block, 0));
+  std::vector<Sample*> inPtrs(inputs), outPtrs(outputs);
+  for (int c = 0; c < inputs; ++c)
+    inPtrs[c] = inBuffers[c].data();
+  for (int c = 0; c < outputs; ++c)
+    outPtrs[c] = outBuffers[c].data();
+  std::vector<Sample> interleaved(block * channels, 0);
+
+  Progress progress(label, inputFrames + tailFrames);
+  sf_count_t done = 0;
+  bool inputEnded = false;
+  sf_count_t tailLeft = tailFrames;
+  while (true)
+  {
+    sf_count_t frames = 0;
+    if (!inputEnded)
+    {
+      frames = ReadFrames(in, interleaved.data(), blockSize);
+      if (frames < 0 || sf_error(in) != SF_ERR_NO_ERROR)
+        return Fail("cannot read '%s': %s", label.c_str(), SndfileError(in).c_str());
+      inputEnded = frames < blockSize;
+    }
+    if (frames < blockSize && tailLeft > 0)
+    {
+      // Fill the rest of this block, and the blocks after it, with the tail's silence.
+      sf_count_t extra = std::min<sf_count_t>(blockSize - frames, tailLeft);
+      std::fill(interleaved.begin() + frames * channels, interleaved.begin() + (frames + extra) * channels,
+                Sample(0));
+      frames += extra;
+      tailLeft -= extra;
+    }
+    if (frames == 0)
+      break;
+
+    for (sf_count_t i = 0; i < frames; ++i)
+      for (int c = 0; c < channels; ++c)
+        inBuffers[c][i] = interleaved[i * channels + c];
+    instance.Process(inPtrs.data(), outPtrs.data(), static_cast<int>(frames));
+    for (sf_count_t i = 0; i < frames; ++i)
+      for (int c = 0; c < channels; ++c)
+      {
+        Sample s = outBuffers[c][i];
+        clipped += !(std::fabs(s) <= Sample(1));
+        interleaved[i * channels + c] = s;
+      }
+    if (WriteFrames(out, interleaved.data(), frames) != frames)
+      return Fail("cannot write '%s': %s", outputPath.c_str(), SndfileError(out).c_str());
+    done += frames;
+    progress.Update(done);
+  }
+  return true;
+}
+} // namespace
+
+bool ChooseOutputFormat(const std::string& outputPath, int inputFormat, SampleFormat bits, int& format)
+{
+  std::string name = BaseName(outputPath);
+  size_t dot = name.rfind('.');
+  std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  const Container* container = nullptr;
+  for (const Container& c : kContainers)
+    if (strcasecmp(c.extension, extension.c_str()) == 0)
+      container = &c;
+  if (!container)
+    return Fail("unsupported output format '%s' (use .wav, .flac, .aiff or .ogg)", name.c_str());
+
+  if (container->major == SF_FORMAT_OGG)
+  {
+    if (bits != SampleFormat::Keep)
+      return Fail("unsupported format: Ogg Vorbis has no bit depth to set with --bits");
+    format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    return true;
+  }
+  int subtype = 0;
+  if (bits != SampleFormat::Keep)
+  {
+    subtype = SubtypeFor(container->major, bits);
+    if (!subtype)
+      return Fail("unsupported format: %s cannot hold %s samples", container->name, DepthName(bits));
+  }
+  else
+  {
+    subtype = SubtypeFor(container->major, DepthOf(inputFormat));
+    if (!subtype)
+      subtype = SubtypeFor(container->major, kDefaultDepth);
+  }
+  format = container->major | subtype;
+  return true;
+}
+
+bool CheckInput(const std::string& path, int& format)
+{
+  SF_INFO info;
+  SndfileHandle file = OpenInput(path, info);
+  if (!file)
+    return false;
+  if (info.channels < 1 || info.channels > 2)
+    return Fail("cannot render '%s': %d channels (mono and stereo only)", path.c_str(), info.channels);
+  format = info.format;
+  return true;
+}
+
+bool RenderFile(PluginLibrary& library, const ResolvedSettings& settings, const Options& options,
+                const std::string& inputPath, const std::string& outputPath)
+{
+  SF_INFO inInfo;
+  SndfileHandle in = OpenInput(inputPath, inInfo);
+  if (!in)
+    return false;
+  const int channels = inInfo.channels;
+
+  int format = 0;
+  if (!ChooseOutputFormat(outputPath, inInfo.format, options.bits, format))
+    return false;
+  SF_INFO outInfo = {};
+  outInfo.samplerate = inInfo.samplerate;
+  outInfo.channels = channels;
+  outInfo.format = format;
+  if (!sf_format_check(&outInfo))
+    return Fail("unsupported format: '%s' cannot be written at %d Hz with %d channels", outputPath.c_str(),
+                inInfo.samplerate, channels);
+
+  std::unique_ptr<PluginInstance> instance(library.NewInstance());
+  if (!instance)
+    return false;
+  if (instance->InputCount() < channels || instance->OutputCount() < channels)
+    return Fail("the plug-in has %d inputs and %d outputs; '%s' has %d channels", instance->InputCount(),
+                instance->OutputCount(), inputPath.c_str(), channels);
+  const bool wide = options.precision == 64;
+  if (wide && !instance->CanProcessDouble())
+    return Fail("the plug-in cannot process in 64-bit precision");
+  instance->Configure(inInfo.samplerate, options.blockSize, channels, wide);
+  ApplySettings(*instance, settings);
+
+  OutputFile file;
+  if (!file.Create(outputPath))
+    return false;
+  {
+    SndfileHandle out(sf_open_fd(file.Descriptor(), SFM_WRITE, &outInfo, SF_FALSE));
+    if (!out)
+      return Fail("cannot write '%s': %s", outputPath.c_str(), SndfileError(nullptr).c_str());
+    // Without this, libsndfile wraps samples beyond full scale around in integer formats.
+    sf_command(out.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+
+    const sf_count_t tailFrames = static_cast<sf_count_t>(std::llround(options.tailSeconds * inInfo.samplerate));
+    long long clipped = 0;
+    instance->Resume();
+    bool ok = wide ? Pump<double>(*instance, in.get(), out.get(), channels, options.blockSize, inInfo.frames,
+                                  tailFrames, clipped, inputPath, outputPath)
+                   : Pump<float>(*instance, in.get(), out.get(), channels, options.blockSize, inInfo.frames,
+                                 tailFrames, clipped, inputPath, outputPath);
+    instance->Suspend();
+    if (!ok)
+      return false;
+    if (clipped > 0 && IsIntegerFormat(format))
+      Warn("%lld samples beyond full scale were clipped in '%s'", clipped, outputPath.c_str());
+    if (sf_close(out.release()) != 0)
+      return Fail("cannot write '%s'", outputPath.c_str());
+  }
+  return file.Commit();
+}

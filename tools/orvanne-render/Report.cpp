@@ -1,0 +1,34 @@
+#include "Report.h"
+
+#include <cstdio>
+
+namespace
+{
+void Print(const char* prefix, const char* format, va_list args)
+{
+  char line[1024];
+  vsnprintf(line, sizeof line, format, args);
+  // Messages quote file names and plug-in texts; keep the promise of one line per message.
+  for (char* c = line; *c; ++c)
+    if (*c == '\n' || *c == '\r')
+      *c = ' ';
+  fprintf(stderr, "orvanne-render: %s%s\n", prefix, line);
+}
+} // namespace
+
+bool Fail(const char* format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  Print("", format, args);
+  va_end(args);
+  return false;
+}
+
+void Warn(const char* format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  Print("warning: ", format, args);
+  va_end(args);
+}
