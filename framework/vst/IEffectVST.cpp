@@ -1,0 +1,672 @@
+#include "vst/IEffectVST.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/IParameter.h"
+#include "core/TextCopy.h"
+#include "graphics/IGraphicsBase.h"
+
+namespace
+{
+constexpr int32_t kStateMarker = 0x70666674;
+constexpr int32_t kStateVersion = 0x10000;
+constexpr VstIntPtr kIdentifyCode = 0x4E764566; // 'NvEf'
+constexpr VstIntPtr kVendorSpecificReply = 0xBEEF;
+constexpr int kVendorSpecificDisplay = 7;
+constexpr int kMidiKeyNameSize = 64;
+
+uint32_t ReadLE32(const unsigned char* p)
+{
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+double ReadLEDouble(const unsigned char* p)
+{
+  uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i)
+    bits = bits << 8 | p[i];
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+// Host integers arrive pointer-sized; anything outside int range is no valid index or size.
+bool FitsInt(VstIntPtr v)
+{
+  return v >= INT32_MIN && v <= INT32_MAX;
+}
+
+// The four hosts that mishandle more than two channels.
+bool NeedsTwoChannels(HostKind kind)
+{
+  return kind == kHostForte || kind == kHostAudition || kind == kHostOrion || kind == kHostSawStudio;
+}
+} // namespace
+
+IEffectVST::IEffectVST(audioMasterCallback host, int nParams, const char* channelIOStr, int nPresets,
+                       const char* effectName, const char* productName, const char* makerName,
+                       int vendorVersion, int uniqueId, int makerId, int latency, bool doesMidi,
+                       bool doesStateChunks, bool isInstrument)
+  : IEffectBase(nParams, channelIOStr, nPresets, effectName, productName, makerName, vendorVersion, uniqueId,
+                makerId, latency, doesMidi, doesStateChunks, isInstrument),
+    mHost(host), mDoesMidi(doesMidi)
+{
+  TracePoint("IEffectVST::IEffectVST", __LINE__, "%s", EffectName());
+
+  std::memset(&mEffect, 0, sizeof mEffect);
+  mEffect.magic = kEffectMagic;
+  mEffect.dispatcher = VSTDispatcher;
+  mEffect.process = VSTAccumulatingCallback;
+  mEffect.setParameter = VSTSetParameter;
+  mEffect.getParameter = VSTGetParameter;
+  mEffect.numPrograms = nPresets;
+  mEffect.numParams = nParams;
+  mEffect.numInputs = InputCount();
+  mEffect.numOutputs = OutputCount();
+  mEffect.initialDelay = latency;
+  mEffect.ioRatio = 1.0f;
+  mEffect.object = this;
+  mEffect.uniqueID = uniqueId;
+  mEffect.version = VersionNumber(true);
+  mEffect.processReplacing = VSTReplacingCallback;
+  mEffect.processDoubleReplacing = VSTDoubleReplacingCallback;
+
+  mEffect.flags = effFlagsCanReplacing | effFlagsCanDoubleReplacing;
+  if (doesStateChunks)
+    mEffect.flags |= effFlagsProgramChunks;
+  if (LegalIO(1, -1))
+    mEffect.flags |= effFlagsCanMono;
+  if (isInstrument)
+    mEffect.flags |= effFlagsIsSynth;
+
+  std::memset(&mInputArrangement, 0, sizeof mInputArrangement);
+  std::memset(&mOutputArrangement, 0, sizeof mOutputArrangement);
+  mInputArrangement.numChannels = InputCount();
+  mOutputArrangement.numChannels = OutputCount();
+
+  SetInputConnections(0, InputCount(), true);
+  SetOutputConnections(0, OutputCount(), true);
+  ApplyBlockSize(1024);
+}
+
+IEffectVST::~IEffectVST()
+{
+  mProgramChunk.Clear();
+  mBankChunk.Clear();
+}
+
+IEffectVST* IEffectVST::Instance(AEffect* effect)
+{
+  return effect ? static_cast<IEffectVST*>(effect->object) : nullptr;
+}
+
+// ---- Host services ----
+
+VstIntPtr IEffectVST::HostCall(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+  return mHost ? mHost(&mEffect, opcode, index, value, ptr, opt) : 0;
+}
+
+void IEffectVST::BeginHostGesture(int index)
+{
+  HostCall(audioMasterBeginEdit, index, 0, nullptr, 0.0f);
+}
+
+void IEffectVST::ReportParamToHost(int index, double normalised)
+{
+  HostCall(audioMasterAutomate, index, 0, nullptr, static_cast<float>(normalised));
+}
+
+void IEffectVST::EndHostGesture(int index)
+{
+  HostCall(audioMasterEndEdit, index, 0, nullptr, 0.0f);
+}
+
+const VstTimeInfo* IEffectVST::HostTime(VstIntPtr flags)
+{
+  return reinterpret_cast<const VstTimeInfo*>(HostCall(audioMasterGetTime, 0, flags, nullptr, 0.0f));
+}
+
+int IEffectVST::HostSamplePosition()
+{
+  const VstTimeInfo* time = HostTime(0);
+  if (!time || !(time->samplePos >= 0.0) || !std::isfinite(time->samplePos))
+    return 0;
+  // Truncated to 32 bits: positions past 2^31 samples wrap instead of overflowing.
+  return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(std::fmod(time->samplePos, 4294967296.0))));
+}
+
+double IEffectVST::HostTempo()
+{
+  const VstTimeInfo* time = HostTime(kVstTempoValid);
+  if (!time || !(time->flags & kVstTempoValid) || !(time->tempo >= 0.0) || !std::isfinite(time->tempo))
+    return 0.0;
+  return time->tempo;
+}
+
+void IEffectVST::HostTimeSignature(int& numerator, int& denominator)
+{
+  numerator = 0;
+  denominator = 0;
+  const VstTimeInfo* time = HostTime(kVstTimeSigValid);
+  if (time && (time->flags & kVstTimeSigValid) && time->timeSigNumerator >= 0 && time->timeSigDenominator >= 0)
+  {
+    numerator = time->timeSigNumerator;
+    denominator = time->timeSigDenominator;
+  }
+}
+
+HostKind IEffectVST::QueryHost()
+{
+  if (GetHostKind() != kHostNotAsked)
+    return GetHostKind();
+  char product[kHostProductSize] = {};
+  HostCall(audioMasterGetProductString, 0, 0, product, 0.0f);
+  // Whatever the host wrote, the name ends inside the buffer.
+  product[kHostProductSize - 1] = '\0';
+  int version = 0;
+  if (product[0])
+  {
+    VstIntPtr decimal = HostCall(audioMasterGetVendorVersion, 0, 0, nullptr, 0.0f);
+    if (decimal > 0 && decimal <= INT32_MAX)
+    {
+      uint32_t d = static_cast<uint32_t>(decimal);
+      version = static_cast<int>(((d / 10000) << 16) + (((d % 10000) / 100) << 8) + d % 100);
+    }
+  }
+  SetHost(product, version);
+  return GetHostKind();
+}
+
+void IEffectVST::HostSpecificSetup()
+{
+  if (mHostSetupDone)
+    return;
+  mHostSetupDone = true;
+  if (NeedsTwoChannels(QueryHost()))
+    RestrictToTwoChannels();
+  mEffect.numInputs = mInputArrangement.numChannels = InputCount();
+  mEffect.numOutputs = mOutputArrangement.numChannels = OutputCount();
+}
+
+void IEffectVST::SetEditorRectFromEditor()
+{
+  mEditorRect.top = 0;
+  mEditorRect.left = 0;
+  mEditorRect.bottom = static_cast<VstInt16>(Editor()->Height());
+  mEditorRect.right = static_cast<VstInt16>(Editor()->Width());
+}
+
+void IEffectVST::AttachEditor(IGraphicsBase* editor)
+{
+  if (!editor)
+    return;
+  IEffectBase::AttachEditor(editor);
+  // An editor that cannot make a window here (the native builds) is kept for its model, but
+  // announcing it would make hosts try to open it.
+  if (editor->SupportsWindow())
+    mEffect.flags |= effFlagsHasEditor;
+  SetEditorRectFromEditor();
+}
+
+void IEffectVST::UpdateEditorRect(int /*width*/, int /*height*/)
+{
+  if (Editor())
+    SetEditorRectFromEditor();
+}
+
+void IEffectVST::ApplyLatency(int samples)
+{
+  mEffect.initialDelay = samples;
+  IEffectBase::ApplyLatency(samples);
+}
+
+bool IEffectVST::SendMidiToHost(const IMidiMessage& msg)
+{
+  VstMidiEvent event;
+  std::memset(&event, 0, sizeof event);
+  event.type = kVstMidiType;
+  event.byteSize = sizeof event;
+  event.deltaFrames = msg.offset;
+  event.midiData[0] = static_cast<char>(msg.status);
+  event.midiData[1] = static_cast<char>(msg.data1);
+  event.midiData[2] = static_cast<char>(msg.data2);
+  return ForwardEventToHost(reinterpret_cast<VstEvent*>(&event));
+}
+
+bool IEffectVST::SendMidiListToHost(const GrowBuffer& messages)
+{
+  const IMidiMessage* list = messages.As<IMidiMessage>();
+  const int count = messages.Size() / static_cast<int>(sizeof(IMidiMessage));
+  bool all = true;
+  for (int i = 0; i < count; ++i)
+    if (!SendMidiToHost(list[i]))
+      all = false;
+  return all;
+}
+
+bool IEffectVST::ForwardEventToHost(VstEvent* event)
+{
+  VstEvents events;
+  std::memset(&events, 0, sizeof events);
+  events.numEvents = 1;
+  events.events[0] = event;
+  return HostCall(audioMasterProcessEvents, 0, 0, &events, 0.0f) == 1;
+}
+
+bool IEffectVST::BeginStateChunk(IChunkBuffer& chunk)
+{
+  chunk.Clear();
+  return chunk.PutInt32LE(kStateMarker) && chunk.PutInt32LE(kStateVersion);
+}
+
+// ---- Audio and parameter callbacks ----
+
+void VSTCALLBACK IEffectVST::VSTAccumulatingCallback(AEffect* effect, float** inputs, float** outputs,
+                                                     VstInt32 frames)
+{
+  IEffectVST* plug = Instance(effect);
+  if (!plug)
+    return;
+  IScopedLock lock(plug->Lock());
+  if (plug->mDoesMidi)
+    plug->HostCall(audioMasterWantMidi, 0, 0, nullptr, 0.0f);
+  plug->ProcessFloat(inputs, outputs, frames, true);
+}
+
+void VSTCALLBACK IEffectVST::VSTReplacingCallback(AEffect* effect, float** inputs, float** outputs,
+                                                  VstInt32 frames)
+{
+  IEffectVST* plug = Instance(effect);
+  if (!plug)
+    return;
+  IScopedLock lock(plug->Lock());
+  if (plug->mDoesMidi)
+    plug->HostCall(audioMasterWantMidi, 0, 0, nullptr, 0.0f);
+  plug->ProcessFloat(inputs, outputs, frames, false);
+}
+
+void VSTCALLBACK IEffectVST::VSTDoubleReplacingCallback(AEffect* effect, double** inputs, double** outputs,
+                                                        VstInt32 frames)
+{
+  IEffectVST* plug = Instance(effect);
+  if (!plug)
+    return;
+  IScopedLock lock(plug->Lock());
+  if (plug->mDoesMidi)
+    plug->HostCall(audioMasterWantMidi, 0, 0, nullptr, 0.0f);
+  plug->ProcessDouble(inputs, outputs, frames);
+}
+
+float VSTCALLBACK IEffectVST::VSTGetParameter(AEffect* effect, VstInt32 index)
+{
+  IEffectVST* plug = Instance(effect);
+  if (!plug)
+    return 0.0f;
+  plug->TracePoint("IEffectVST::VSTGetParameter", __LINE__, "%d", index);
+  IScopedLock lock(plug->Lock());
+  IParameter* param = plug->Param(index);
+  return param ? static_cast<float>(param->ToNormalized()) : 0.0f;
+}
+
+void VSTCALLBACK IEffectVST::VSTSetParameter(AEffect* effect, VstInt32 index, float value)
+{
+  IEffectVST* plug = Instance(effect);
+  if (!plug)
+    return;
+  plug->TracePoint("IEffectVST::VSTSetParameter", __LINE__, "%d:%f", index, static_cast<double>(value));
+  // A non-finite value would reach the coefficients and the sound; normalised values outside
+  // 0..1 break the VST contract and are held to it.
+  if (!std::isfinite(value))
+    return;
+  double x = value < 0.0f ? 0.0 : value > 1.0f ? 1.0 : static_cast<double>(value);
+  IScopedLock lock(plug->Lock());
+  IParameter* param = plug->Param(index);
+  if (!param)
+    return;
+  if (IGraphicsBase* editor = plug->Editor())
+    editor->ShowParamValue(index, x, true);
+  param->SetFromNormalized(x);
+  plug->ParamChanged(index);
+}
+
+// ---- Dispatcher ----
+
+VstIntPtr VSTCALLBACK IEffectVST::VSTDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                                void* ptr, float opt)
+{
+  IEffectVST* plug = Instance(effect);
+  if (!plug)
+    return 0;
+  IRecursiveLock& lock = plug->Lock();
+  lock.Enter();
+  if (opcode == effEditIdle || opcode == effIdle)
+  {
+    lock.Leave();
+    return 0;
+  }
+  plug->TracePoint("IEffectVST::VSTDispatcher", __LINE__, "%d(%s):%d:%d", opcode, "", index,
+                   static_cast<int>(value));
+  if (opcode == effClose)
+  {
+    // The lock lives inside the instance: release it before the instance goes.
+    lock.Leave();
+    delete plug;
+    return 0;
+  }
+  VstIntPtr result = plug->Dispatch(opcode, index, value, ptr, opt);
+  lock.Leave();
+  return result;
+}
+
+VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+  char* text = static_cast<char*>(ptr);
+  IParameter* param = Param(index);
+  switch (opcode)
+  {
+  case effOpen:
+    HostSpecificSetup();
+    for (int i = 0, n = ParamCount(); i < n; ++i)
+      ParamChanged(i);
+    return 0;
+  case effSetProgram:
+    SetProgram(value);
+    return 0;
+  case effGetProgram:
+    return CurrentPreset();
+  case effSetProgramName:
+    if (text)
+    {
+      // Read no further than the host's buffer of the standard size.
+      char name[kVstMaxProgNameLen];
+      CopyBounded(name, sizeof name, text);
+      StoreCurrentPreset(name);
+      mValuesFromCurrentPreset = true;
+    }
+    return 0;
+  case effGetProgramName:
+    if (text)
+      CopyBounded(text, kVstMaxProgNameLen, PresetName(CurrentPreset()));
+    return 0;
+  case effGetParamLabel:
+    if (param && text)
+      CopyBounded(text, kVstMaxParamStrLen, param->UnitText());
+    return 0;
+  case effGetParamDisplay:
+    if (param && text)
+    {
+      char display[IParameter::kTextSize];
+      param->FormatValue(param->Value(), false, display);
+      CopyBounded(text, kVstMaxParamStrLen, display);
+    }
+    return 0;
+  case effGetParamName:
+    if (param && text)
+      CopyBounded(text, kVstMaxParamStrLen, param->NameText());
+    return 0;
+  case effSetSampleRate:
+    // A rate of zero, below zero or not a number cannot design a filter; keep the last one.
+    if (std::isfinite(opt) && opt > 0.0f)
+    {
+      StoreSampleRate(static_cast<double>(opt));
+      PrepareProcessing();
+    }
+    return 0;
+  case effSetBlockSize:
+    if (FitsInt(value))
+      ApplyBlockSize(static_cast<int>(value));
+    PrepareProcessing();
+    return 0;
+  case effMainsChanged:
+    if (value == 0)
+    {
+      ActivationChanged(false);
+      PrepareProcessing();
+    }
+    else
+      ActivationChanged(true);
+    return 0;
+  case effEditGetRect:
+    if (ptr && Editor())
+    {
+      *static_cast<ERect**>(ptr) = &mEditorRect;
+      return 1;
+    }
+    return 0;
+  case effEditOpen:
+    if (Editor() && Editor()->OpenEditorWindow(ptr))
+    {
+      EditorOpened();
+      return 1;
+    }
+    return 0;
+  case effEditClose:
+    if (!Editor())
+      return 0;
+    EditorClosing();
+    Editor()->CloseEditorWindow();
+    return 1;
+  case effIdentify:
+    return kIdentifyCode;
+  case effGetChunk:
+    return GetChunk(index, static_cast<void**>(ptr));
+  case effSetChunk:
+    return SetChunk(index, value, ptr);
+  case effProcessEvents:
+    return ProcessEvents(static_cast<const VstEvents*>(ptr));
+  case effCanBeAutomated:
+    return 1;
+  case effGetProgramNameIndexed:
+    if (!text)
+      return 0;
+    CopyBounded(text, kVstMaxProgNameLen, PresetName(index));
+    return text[0] != '\0';
+  case effGetInputProperties:
+    return PinProperties(static_cast<VstPinProperties*>(ptr), index, InputCount(), "Input %d");
+  case effGetOutputProperties:
+    return PinProperties(static_cast<VstPinProperties*>(ptr), index, OutputCount(), "Output %d");
+  case effGetPlugCategory:
+    return kPlugCategEffect;
+  case effSetSpeakerArrangement:
+    ApplySpeakerCount(reinterpret_cast<const VstSpeakerArrangement*>(value), true);
+    ApplySpeakerCount(static_cast<const VstSpeakerArrangement*>(ptr), false);
+    return 1;
+  case effGetEffectName:
+    if (!text)
+      return 0;
+    CopyBounded(text, kVstMaxEffectNameLen, EffectName());
+    return 1;
+  case effGetVendorString:
+    if (!text)
+      return 0;
+    CopyBounded(text, kVstMaxVendorStrLen, MakerName());
+    return 1;
+  case effGetProductString:
+    if (!text)
+      return 0;
+    CopyBounded(text, kVstMaxProductStrLen, ProductName());
+    return 1;
+  case effVendorSpecific:
+    if (index != kVendorSpecificDisplay || !text)
+      return 0;
+    if (value >= 0 && value < ParamCount())
+    {
+      IParameter* target = Param(static_cast<int>(value));
+      char display[IParameter::kTextSize];
+      target->FormatValue(static_cast<double>(opt), true, display);
+      CopyBounded(text, kVstMaxParamStrLen, display);
+    }
+    return kVendorSpecificReply;
+  case effCanDo:
+    return CanDo(text);
+  case effGetVstVersion:
+    return kVstVersion;
+  case effGetMidiKeyName:
+  {
+    MidiKeyName* key = static_cast<MidiKeyName*>(ptr);
+    if (!key)
+      return 0;
+    char label[kMidiKeyNameSize] = {};
+    bool named = MidiKeyLabel(key->thisKeyNumber, label);
+    label[kMidiKeyNameSize - 1] = '\0';
+    CopyBounded(key->keyName, sizeof key->keyName, label);
+    return named ? 1 : 0;
+  }
+  case effGetSpeakerArrangement:
+    if (value)
+      *reinterpret_cast<VstSpeakerArrangement**>(value) = &mInputArrangement;
+    if (ptr)
+      *static_cast<VstSpeakerArrangement**>(ptr) = &mOutputArrangement;
+    return 1;
+  default:
+    return 0;
+  }
+}
+
+void IEffectVST::SetProgram(VstIntPtr index)
+{
+  // Edits to a program the host loaded survive switching away and back; values that never came
+  // from the current program (a fresh instance's defaults, a restored bank) are not stored over it.
+  if (!DoesStateChunks() && mValuesFromCurrentPreset)
+    StoreCurrentPreset(nullptr);
+  if (FitsInt(index) && LoadPreset(static_cast<int>(index)))
+    mValuesFromCurrentPreset = true;
+}
+
+VstIntPtr IEffectVST::GetChunk(VstInt32 index, void** data)
+{
+  if (!data)
+    return 0;
+  const bool bank = index == 0;
+  IChunkBuffer& chunk = bank ? mBankChunk : mProgramChunk;
+  if (!BeginStateChunk(chunk))
+    return 0;
+  if (bank && mValuesFromCurrentPreset)
+    StoreCurrentPreset(nullptr);
+  if (!WriteState(chunk) || chunk.Size() == 0)
+    return 0;
+  *data = chunk.Bytes();
+  return chunk.Size();
+}
+
+bool IEffectVST::AcceptableState(const unsigned char* bytes, int size, int& position, int& version) const
+{
+  position = 0;
+  version = 0;
+  if (size >= 4 && ReadLE32(bytes) == static_cast<uint32_t>(kStateMarker))
+  {
+    if (size < 8)
+      return false;
+    version = static_cast<int>(ReadLE32(bytes + 4));
+    position = 8;
+  }
+  const int count = ParamCount();
+  if (size - position != 8 * count)
+    return false;
+  for (int i = 0; i < count; ++i)
+    if (!std::isfinite(ReadLEDouble(bytes + position + 8 * i)))
+      return false;
+  return true;
+}
+
+VstIntPtr IEffectVST::SetChunk(VstInt32 index, VstIntPtr size, const void* data)
+{
+  // Only a complete, finite state is applied; anything else is refused before a value changes,
+  // and never more than the host's `size` bytes are read.
+  if (!data || size < 0 || size > kMaxChunkBytes)
+    return 0;
+  const int n = static_cast<int>(size);
+  int position, version;
+  if (!AcceptableState(static_cast<const unsigned char*>(data), n, position, version))
+    return 0;
+  const bool bank = index == 0;
+  IChunkBuffer& chunk = bank ? mBankChunk : mProgramChunk;
+  chunk.Clear();
+  if (n > 0 && !chunk.PutBytes(data, n))
+    return 0;
+  const int result = ReadState(chunk, position);
+  if (!(bank && version >= kStateVersion))
+  {
+    StoreCurrentPreset(nullptr);
+    mValuesFromCurrentPreset = true;
+  }
+  else
+    mValuesFromCurrentPreset = false;
+  if (result < 0)
+    return 0;
+  SyncEditorFromParams();
+  return 1;
+}
+
+VstIntPtr IEffectVST::ProcessEvents(const VstEvents* events)
+{
+  if (!events)
+    return 0;
+  for (int i = 0; i < events->numEvents; ++i)
+  {
+    VstEvent* event = events->events[i];
+    if (!event)
+      continue;
+    if (event->type == kVstMidiType)
+    {
+      const VstMidiEvent* midi = reinterpret_cast<const VstMidiEvent*>(event);
+      IMidiMessage msg;
+      msg.offset = midi->deltaFrames;
+      msg.status = static_cast<uint8_t>(midi->midiData[0]);
+      msg.data1 = static_cast<uint8_t>(midi->midiData[1]);
+      msg.data2 = static_cast<uint8_t>(midi->midiData[2]);
+      MidiMessageIn(msg);
+    }
+    else
+      ForwardEventToHost(event);
+  }
+  return 1;
+}
+
+VstIntPtr IEffectVST::CanDo(const char* query)
+{
+  if (!query)
+    return 0;
+  TracePoint("IEffectVST::VSTDispatcher", __LINE__, "VSTCanDo(%s)", query);
+  if (std::strcmp(query, "receiveVstTimeInfo") == 0)
+    return 1;
+  if (mDoesMidi)
+  {
+    const char* midi[] = {"sendVstEvents", "sendVstMidiEvent", "receiveVstEvents", "receiveVstMidiEvent"};
+    for (const char* word : midi)
+      if (std::strcmp(query, word) == 0)
+        return 1;
+  }
+  return 0;
+}
+
+VstIntPtr IEffectVST::PinProperties(VstPinProperties* pin, int index, int count, const char* format)
+{
+  if (!pin || index < 0 || index >= count)
+    return 0;
+  pin->flags = (index % 2 == 0) ? (kVstPinIsActive | kVstPinIsStereo) : kVstPinIsActive;
+  std::snprintf(pin->label, sizeof pin->label, format, index + 1);
+  return 1;
+}
+
+void IEffectVST::ApplySpeakerCount(const VstSpeakerArrangement* arrangement, bool inputs)
+{
+  if (!arrangement)
+    return;
+  const int count = inputs ? InputCount() : OutputCount();
+  int n = arrangement->numChannels;
+  n = n < 0 ? 0 : n > count ? count : n;
+  if (inputs)
+  {
+    SetInputConnections(0, n, true);
+    SetInputConnections(n, count - n, false);
+  }
+  else
+  {
+    SetOutputConnections(0, n, true);
+    SetOutputConnections(n, count - n, false);
+  }
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The VST 2.4 adaptor: builds the effect record a host receives and answers the host's calls
+// through it, translating them into the plug-in core's operations. Nothing else in the framework
+// knows opcodes. The record lives inside the instance and its `object` field points back to it,
+// which is how every static callback finds its instance.
+
+#include "core/IChunkBuffer.h"
+#include "core/IEffectBase.h"
+#include "vst/VstAbi.h"
+
+class IEffectVST : public IEffectBase
+{
+public:
+  // A state chunk handed to effSetChunk larger than this is refused unread.
+  static constexpr int kMaxChunkBytes = 1 << 20;
+  // Size of the buffer the host writes its product name into.
+  static constexpr int kHostProductSize = 256;
+
+  IEffectVST(audioMasterCallback host, int nParams, const char* channelIOStr, int nPresets,
+             const char* effectName, const char* productName, const char* makerName, int vendorVersion,
+             int uniqueId, int makerId, int latency, bool doesMidi, bool doesStateChunks,
+             bool isInstrument);
+  ~IEffectVST() override;
+
+  void BeginHostGesture(int index) override;
+  void ReportParamToHost(int index, double normalised) override;
+  void EndHostGesture(int index) override;
+  int HostSamplePosition() override;
+  double HostTempo() override;
+  void HostTimeSignature(int& numerator, int& denominator) override;
+  HostKind QueryHost() override;
+  void UpdateEditorRect(int width, int height) override;
+  void HostSpecificSetup() override;
+  // Adds effFlagsHasEditor only for an editor that can open a window on this platform.
+  void AttachEditor(IGraphicsBase* editor) override;
+  void ApplyLatency(int samples) override;
+  bool SendMidiToHost(const IMidiMessage& msg) override;
+  bool SendMidiListToHost(const GrowBuffer& messages) override;
+
+  // Hands a host event that is not MIDI back to the host unchanged.
+  bool ForwardEventToHost(VstEvent* event);
+  // Empties the chunk and writes the state header (marker, version); false if it could not grow.
+  bool BeginStateChunk(IChunkBuffer& chunk);
+
+  AEffect* Effect() { return &mEffect; }
+  const ERect& EditorRect() const { return mEditorRect; }
+  bool DoesMidi() const { return mDoesMidi; }
+
+  // The record's callbacks.
+  static VstIntPtr VSTCALLBACK VSTDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                             void* ptr, float opt);
+  static void VSTCALLBACK VSTAccumulatingCallback(AEffect* effect, float** inputs, float** outputs,
+                                                  VstInt32 frames);
+  static void VSTCALLBACK VSTReplacingCallback(AEffect* effect, float** inputs, float** outputs, VstInt32 frames);
+  static void VSTCALLBACK VSTDoubleReplacingCallback(AEffect* effect, double** inputs, double** outputs,
+                                                     VstInt32 frames);
+  static float VSTCALLBACK VSTGetParameter(AEffect* effect, VstInt32 index);
+  static void VSTCALLBACK VSTSetParameter(AEffect* effect, VstInt32 index, float value);
+
+private:
+  static IEffectVST* Instance(AEffect* effect);
+  // One dispatcher request with the plug-in lock held; effClose is handled by the caller.
+  VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+  VstIntPtr HostCall(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+  const VstTimeInfo* HostTime(VstIntPtr flags);
+  void SetProgram(VstIntPtr index);
+  VstIntPtr GetChunk(VstInt32 index, void** data);
+  VstIntPtr SetChunk(VstInt32 index, VstIntPtr size, const void* data);
+  // Whether `bytes` hold a complete, finite set of parameter values in the state format.
+  bool AcceptableState(const unsigned char* bytes, int size, int& position, int& version) const;
+  VstIntPtr ProcessEvents(const VstEvents* events);
+  VstIntPtr CanDo(const char* query);
+  VstIntPtr PinProperties(VstPinProperties* pin, int index, int count, const char* format);
+  void ApplySpeakerCount(const VstSpeakerArrangement* arrangement, bool inputs);
+  void SetEditorRectFromEditor();
+
+  ERect mEditorRect = {};
+  audioMasterCallback mHost;
+  VstSpeakerArrangement mInputArrangement;
+  VstSpeakerArrangement mOutputArrangement;
+  bool mHostSetupDone = false;
+  bool mDoesMidi;
+  // True once the current values belong to the current program (it was loaded, named or
+  // restored), so storing them back into that slot cannot overwrite a factory program with
+  // values that never came from it.
+  bool mValuesFromCurrentPreset = false;
+  IChunkBuffer mProgramChunk;
+  IChunkBuffer mBankChunk;
+  AEffect mEffect;
+};
