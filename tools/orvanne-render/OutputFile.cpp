@@ -85,11 +85,11 @@ bool OutputFile::Commit()
 {
   if (mFd < 0)
     return false;
-  bool ok = fsync(mFd) == 0;
-  int err = errno;
-  ok = close(mFd) == 0 && ok;
+  int err = fsync(mFd) == 0 ? 0 : errno;
+  if (close(mFd) != 0 && err == 0)
+    err = errno;
   mFd = -1;
-  if (!ok)
+  if (err != 0)
   {
     Fail("cannot write '%s': %s", mFinalPath.c_str(), strerror(err));
     Discard();

@@ -219,13 +219,16 @@ bool ListPlugin(PluginLibrary& library, const ResolvedSettings& settings)
     return false;
   ApplySettings(*current, settings);
 
+  auto shownValue = [&current](int i) {
+    std::string label = current->ParamLabel(i);
+    return current->ParamDisplay(i) + (label.empty() ? "" : " " + label);
+  };
   int nameWidth = 4;
   int valueWidth = 5;
   for (int i = 0; i < current->ParamCount(); ++i)
   {
     nameWidth = std::max(nameWidth, static_cast<int>(current->ParamName(i).size()));
-    std::string shown = current->ParamDisplay(i) + " " + current->ParamLabel(i);
-    valueWidth = std::max(valueWidth, static_cast<int>(shown.size()));
+    valueWidth = std::max(valueWidth, static_cast<int>(shownValue(i).size()));
   }
 
   printf("%s: %d parameters, %d presets\n\n", current->EffectName().c_str(), current->ParamCount(),
@@ -234,7 +237,6 @@ bool ListPlugin(PluginLibrary& library, const ResolvedSettings& settings)
   for (int i = 0; i < current->ParamCount(); ++i)
   {
     std::string label = current->ParamLabel(i);
-    std::string value = current->ParamDisplay(i) + (label.empty() ? "" : " " + label);
     std::vector<Choice> choices = ProbeChoices(*probe, i);
     std::string range;
     if (!choices.empty())
@@ -246,7 +248,7 @@ bool ListPlugin(PluginLibrary& library, const ResolvedSettings& settings)
       probe->SetParam(i, 1.0f);
       range += probe->ParamDisplay(i) + (label.empty() ? "" : " " + label);
     }
-    printf("  %-*s  %-*s  %s\n", nameWidth, current->ParamName(i).c_str(), valueWidth, value.c_str(),
+    printf("  %-*s  %-*s  %s\n", nameWidth, current->ParamName(i).c_str(), valueWidth, shownValue(i).c_str(),
            range.c_str());
   }
 

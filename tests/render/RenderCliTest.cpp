@@ -1,0 +1,481 @@
+// Runs the orvanne-render executable on the built plug-in, as a user would, and checks the
+// files it writes and the errors it reports.
+
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+struct RunResult
+{
+  int status = -1; // exit status, or -1 when the program did not exit normally
+  std::string out;
+  std::string err;
+};
+
+struct Audio
+{
+  int channels = 0;
+  int rate = 0;
+  int format = 0;
+  std::vector<double> samples; // interleaved
+  size_t Frames() const { return channels ? samples.size() / channels : 0; }
+};
+
+std::string Slurp(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool WriteAudio(const fs::path& path, int channels, int rate, int format, const std::vector<double>& samples)
+{
+  SF_INFO info = {};
+  info.channels = channels;
+  info.samplerate = rate;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file)
+    return false;
+  sf_count_t frames = static_cast<sf_count_t>(samples.size() / channels);
+  bool ok = sf_writef_double(file, samples.data(), frames) == frames;
+  return sf_close(file) == 0 && ok;
+}
+
+Audio ReadAudio(const fs::path& path)
+{
+  Audio audio;
+  SF_INFO info = {};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file)
+    return audio;
+  audio.channels = info.channels;
+  audio.rate = info.samplerate;
+  audio.format = info.format;
+  audio.samples.resize(static_cast<size_t>(info.frames) * info.channels);
+  sf_readf_double(file, audio.samples.data(), info.frames);
+  sf_close(file);
+  return audio;
+}
+
+// A plucked-note-like test signal: a few partials under a decaying envelope, about -10 dBFS.
+std::vector<double> TestTone(int frames, int rate, double frequency = 196.0)
+{
+  std::vector<double> out(frames);
+  for (int i = 0; i < frames; ++i)
+  {
+    double t = static_cast<double>(i) / rate;
+    double env = std::exp(-3.0 * t) * std::min(1.0, t * 200.0);
+    out[i] = 0.3 * env *
+             (std::sin(2 * M_PI * frequency * t) + 0.5 * std::sin(2 * M_PI * 2 * frequency * t) +
+              0.25 * std::sin(2 * M_PI * 3 * frequency * t));
+  }
+  return out;
+}
+
+std::vector<double> Interleave(const std::vector<double>& left, const std::vector<double>& right)
+{
+  std::vector<double> out;
+  for (size_t i = 0; i < left.size(); ++i)
+  {
+    out.push_back(left[i]);
+    out.push_back(right[i]);
+  }
+  return out;
+}
+
+std::vector<double> Channel(const Audio& audio, int channel)
+{
+  std::vector<double> out;
+  for (size_t i = 0; i < audio.Frames(); ++i)
+    out.push_back(audio.samples[i * audio.channels + channel]);
+  return out;
+}
+
+double MaxDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+  if (a.size() != b.size())
+    return INFINITY;
+  double worst = 0.0;
+  for (size_t i = 0; i < a.size(); ++i)
+    worst = std::max(worst, std::fabs(a[i] - b[i]));
+  return worst;
+}
+
+double Peak(const std::vector<double>& samples)
+{
+  double peak = 0.0;
+  for (double s : samples)
+    peak = std::max(peak, std::fabs(s));
+  return peak;
+}
+
+constexpr int kRate = 48000;
+constexpr int kFrames = 12000; // a quarter second
+constexpr int kFloatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+
+class RenderCli : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/orvanne-render-test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mDir = pattern;
+    ASSERT_TRUE(WriteAudio(mDir / "mono.wav", 1, kRate, kFloatWav, TestTone(kFrames, kRate)));
+  }
+  void TearDown() override { fs::remove_all(mDir); }
+
+  fs::path Path(const std::string& name) const { return mDir / name; }
+
+  // Runs the program in the test directory with the built plug-in; `withPlugin` false leaves
+  // finding the plug-in to the program.
+  RunResult Run(std::vector<std::string> args, bool withPlugin = true) const
+  {
+    if (withPlugin)
+    {
+      args.insert(args.begin(), ORVANNE_PLUGIN_PATH);
+      args.insert(args.begin(), "--plugin");
+    }
+    args.insert(args.begin(), ORVANNE_RENDER_EXE);
+    const fs::path outPath = mDir / ".stdout", errPath = mDir / ".stderr";
+    pid_t pid = fork();
+    if (pid == 0)
+    {
+      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(mDir.c_str()) != 0)
+        _exit(127);
+      std::vector<char*> argv;
+      for (std::string& a : args)
+        argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    RunResult result;
+    int wstatus = 0;
+    if (pid < 0 || waitpid(pid, &wstatus, 0) != pid)
+      return result;
+    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+    result.out = Slurp(outPath);
+    result.err = Slurp(errPath);
+    fs::remove(outPath);
+    fs::remove(errPath);
+    return result;
+  }
+
+  // Renders `input` to `output` (float WAV unless the name says otherwise) and reads it back.
+  Audio Render(const std::string& input, const std::string& output, std::vector<std::string> extra = {}) const
+  {
+    std::vector<std::string> args = {input, "-o", output, "--force"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    RunResult r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    return ReadAudio(Path(output));
+  }
+
+  std::set<std::string> Listing() const
+  {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(mDir))
+      names.insert(entry.path().filename().string());
+    return names;
+  }
+
+  fs::path mDir;
+};
+
+TEST_F(RenderCli, BadInputsFailWithOneLineAndWriteNothing)
+{
+  ASSERT_TRUE(WriteAudio(Path("three.wav"), 3, kRate, kFloatWav, std::vector<double>(3 * 100, 0.0)));
+  std::ofstream(Path("text.wav")) << "this is not audio\n";
+  std::ofstream(Path("taken.wav")) << "keep me";
+  std::ofstream(Path("marker.state"), std::ios::binary) << "tffp";
+  const std::set<std::string> before = Listing();
+
+  const struct
+  {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+    {{"missing.wav", "-o", "o.wav"}, "cannot read 'missing.wav': No such file or directory"},
+    {{"text.wav", "-o", "o.wav"}, "cannot read 'text.wav'"},
+    {{"three.wav", "-o", "o.wav"}, "3 channels"},
+    {{"mono.wav", "-o", "o.wav", "--gain", "2"}, "unknown option '--gain'"},
+    {{"mono.wav", "-o", "o.wav", "--set", "Gain=0.5"}, "unknown parameter 'Gain' (parameters: Level, Drive, Low, High, Channel)"},
+    {{"mono.wav", "-o", "o.wav", "--set", "Channel=Crunch"}, "unknown value 'Crunch' for Channel (values: Clean, Dirty)"},
+    {{"mono.wav", "-o", "o.wav", "--set", "Drive=loud"}, "invalid value for Drive: 'loud'"},
+    {{"mono.wav", "-o", "o.wav", "--set", "Level=1.5"}, "value out of range: Level=1.5"},
+    {{"mono.wav", "-o", "o.wav", "--set", "Level=-0.01"}, "value out of range: Level=-0.01"},
+    {{"mono.wav", "-o", "o.wav", "--set", "Level"}, "--set needs NAME=VALUE"},
+    {{"mono.wav", "-o", "o.wav", "--preset", "Lead"}, "unknown preset 'Lead'"},
+    {{"mono.wav", "-o", "o.wav", "--preset", "16"}, "unknown preset 16 (presets are numbered 0 to 15)"},
+    {{"mono.wav", "-o", "o.wav", "--block", "0"}, "--block 0 is out of range"},
+    {{"mono.wav", "-o", "o.wav", "--precision", "48"}, "--precision must be 32 or 64"},
+    {{"mono.wav", "-o", "o.wav", "--tail", "-1"}, "--tail -1 is out of range"},
+    {{"mono.wav", "-o", "o.mp3"}, "unsupported output format 'o.mp3'"},
+    {{"mono.wav", "-o", "o"}, "unsupported output format 'o'"},
+    {{"mono.wav", "-o", "o.flac", "--bits", "32"}, "unsupported format: FLAC cannot hold 32-bit samples"},
+    {{"mono.wav", "-o", "o.ogg", "--bits", "16"}, "unsupported format: Ogg Vorbis"},
+    {{"mono.wav", "-o", "taken.wav"}, "'taken.wav' already exists (use --force to replace it)"},
+    {{"mono.wav", "-o", "mono.wav", "--force"}, "refusing to overwrite the input 'mono.wav'"},
+    {{"mono.wav", "mono.wav", "--out-dir", "."}, "refusing to overwrite the input 'mono.wav'"},
+    {{"mono.wav", "text.wav", "-o", "o.wav"}, "-o names one output"},
+    {{"mono.wav"}, "no output given"},
+    {{}, "no input file given"},
+    {{"mono.wav", "-o", "o.wav", "--state", "none.state"}, "cannot read the state file 'none.state'"},
+    {{"mono.wav", "-o", "o.wav", "--state", "marker.state"}, "the plug-in does not accept 'marker.state'"},
+    {{"mono.wav", "-o", "o.wav", "--save-state", "taken.wav"}, "'taken.wav' already exists"},
+    {{"--demo", "d", "--preset", "Clean"}, "--demo renders the Clean and Dirty presets"},
+    {{"--snapshot", "panel.png"}, "--snapshot is not available in this build"},
+  };
+  for (const auto& c : cases)
+  {
+    std::string shown;
+    for (const std::string& a : c.args)
+      shown += a + " ";
+    SCOPED_TRACE(shown);
+    RunResult r = Run(c.args);
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("orvanne-render: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(Listing(), before);
+  }
+  EXPECT_EQ(Slurp(Path("taken.wav")), "keep me");
+
+  // A plug-in path that is not a plug-in.
+  RunResult r = Run({"--plugin", Path("text.wav"), "mono.wav", "-o", "o.wav"}, false);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("orvanne-render: cannot load the plug-in"), std::string::npos) << r.err;
+}
+
+TEST_F(RenderCli, MonoAndStereoInputsGiveTheSameSoundInTheirOwnLayout)
+{
+  const std::vector<double> tone = TestTone(kFrames, kRate);
+  const std::vector<double> silence(kFrames, 0.0);
+  ASSERT_TRUE(WriteAudio(Path("left.wav"), 2, kRate, kFloatWav, Interleave(tone, silence)));
+  ASSERT_TRUE(WriteAudio(Path("right.wav"), 2, kRate, kFloatWav, Interleave(silence, tone)));
+
+  Audio mono = Render("mono.wav", "mono-out.wav");
+  ASSERT_EQ(mono.channels, 1);
+  ASSERT_EQ(mono.Frames(), static_cast<size_t>(kFrames));
+  EXPECT_EQ(mono.rate, kRate);
+  EXPECT_GT(Peak(mono.samples), 0.01);
+  EXPECT_GT(MaxDifference(mono.samples, tone), 0.01) << "the amp must change the sound";
+
+  // The amp sums its inputs to one chain and writes the result to both outputs.
+  for (const char* name : {"left.wav", "right.wav"})
+  {
+    SCOPED_TRACE(name);
+    Audio stereo = Render(name, std::string("out-") + name);
+    ASSERT_EQ(stereo.channels, 2);
+    EXPECT_EQ(MaxDifference(Channel(stereo, 0), mono.samples), 0.0);
+    EXPECT_EQ(MaxDifference(Channel(stereo, 1), mono.samples), 0.0);
+  }
+}
+
+TEST_F(RenderCli, PrecisionAndBlockSizeDoNotChangeTheSound)
+{
+  ASSERT_TRUE(WriteAudio(Path("double.wav"), 1, kRate, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, TestTone(kFrames, kRate)));
+  Audio single = Render("double.wav", "single.wav", {"--bits", "double", "--tail", "0.1"});
+  Audio wide = Render("double.wav", "wide.wav", {"--precision", "64", "--tail", "0.1"});
+  ASSERT_EQ(single.Frames(), static_cast<size_t>(kFrames + kRate / 10));
+  ASSERT_EQ(wide.Frames(), single.Frames());
+  EXPECT_EQ(wide.format & SF_FORMAT_SUBMASK, SF_FORMAT_DOUBLE);
+  // The 32-bit path differs only by rounding input and output to float.
+  double peak = Peak(wide.samples);
+  EXPECT_LT(MaxDifference(single.samples, wide.samples), peak * 1e-6);
+  EXPECT_GT(MaxDifference(single.samples, wide.samples), 0.0) << "the two paths should not both be 32-bit";
+
+  // Blocks of any size, including ones that do not divide the file and a tail that starts
+  // inside a block, render the same samples.
+  for (const char* block : {"1", "37", "4096"})
+  {
+    SCOPED_TRACE(block);
+    Audio other = Render("double.wav", std::string("block") + block + ".wav",
+                         {"--precision", "64", "--tail", "0.1", "--block", block});
+    EXPECT_EQ(MaxDifference(other.samples, wide.samples), 0.0);
+  }
+}
+
+TEST_F(RenderCli, OutputFormatFollowsTheNameAndKeepsTheInputDepth)
+{
+  ASSERT_TRUE(WriteAudio(Path("pcm16.wav"), 1, kRate, SF_FORMAT_WAV | SF_FORMAT_PCM_16, TestTone(kFrames, kRate)));
+  ASSERT_TRUE(WriteAudio(Path("pcm24.flac"), 1, kRate, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, TestTone(kFrames, kRate)));
+  Audio reference = Render("mono.wav", "reference.wav");
+
+  const struct
+  {
+    const char* input;
+    const char* output;
+    const char* bits;
+    int format;
+    double tolerance; // against the float rendering
+  } cases[] = {
+    {"pcm16.wav", "a.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2e-4},
+    {"pcm16.wav", "b.aiff", nullptr, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2e-4},
+    {"pcm24.flac", "c.flac", nullptr, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1e-5},
+    {"mono.wav", "d.flac", nullptr, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1e-5},  // float does not fit FLAC
+    {"mono.wav", "e.wav", "16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1e-4},
+    {"pcm16.wav", "f.AIF", "float", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2e-4},
+    {"mono.wav", "g.ogg", nullptr, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.2},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.output);
+    std::vector<std::string> extra;
+    if (c.bits)
+      extra = {"--bits", c.bits};
+    Audio out = Render(c.input, c.output, extra);
+    EXPECT_EQ(out.format, c.format);
+    EXPECT_EQ(out.channels, 1);
+    EXPECT_EQ(out.Frames(), static_cast<size_t>(kFrames));
+    EXPECT_LT(MaxDifference(out.samples, reference.samples), c.tolerance);
+  }
+}
+
+TEST_F(RenderCli, StateRoundTripsThroughAFile)
+{
+  RunResult saved = Run({"--preset", "Clean", "--set", "Level=0.25", "--set", "Channel=dirty", "--set",
+                         "Drive=0.75", "--save-state", "amp.state"});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  EXPECT_EQ(saved.err, "");
+
+  // The plug-in's own chunk: marker, version, then the five values.
+  const std::string bytes = Slurp(Path("amp.state"));
+  ASSERT_EQ(bytes.size(), 48u);
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x74\x66\x66\x70\x00\x00\x01\x00", 8));
+  double values[5];
+  memcpy(values, bytes.data() + 8, sizeof values);
+  EXPECT_EQ(values[0], 0.25);
+  EXPECT_EQ(values[1], 0.75);
+  EXPECT_EQ(values[2], 0.5);
+  EXPECT_EQ(values[4], 1.0);
+
+  RunResult listed = Run({"--state", "amp.state", "--list"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  for (const char* line : {"Level    0.250", "Drive    0.750", "Low      0.500", "Channel  Dirty"})
+    EXPECT_NE(listed.out.find(line), std::string::npos) << line << "\n" << listed.out;
+
+  Audio fromState = Render("mono.wav", "state.wav", {"--state", "amp.state"});
+  Audio fromSettings =
+    Render("mono.wav", "settings.wav", {"--preset", "1", "--set", "Level=0.25", "--set", "Channel=Dirty",
+                                        "--set", "Drive=0.75"});
+  Audio plain = Render("mono.wav", "plain.wav");
+  EXPECT_EQ(MaxDifference(fromState.samples, fromSettings.samples), 0.0);
+  EXPECT_GT(MaxDifference(fromState.samples, plain.samples), 0.01);
+}
+
+TEST_F(RenderCli, ListShowsParametersRangesAndPresets)
+{
+  RunResult r = Run({"--preset", "Clean", "--list"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("Orvanne: 5 parameters, 16 presets"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Drive    0.100  0 .. 1.000"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Channel  Clean  Clean | Dirty"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("   0  Dirty\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("   1  Clean  (current)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  15  Init\n"), std::string::npos) << r.out;
+}
+
+TEST_F(RenderCli, ReplacesAnOutputOnlyWithForceAndLeavesNoTemporaryFiles)
+{
+  std::ofstream(Path("out.wav")) << "old";
+  RunResult refused = Run({"mono.wav", "-o", "out.wav"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(Slurp(Path("out.wav")), "old");
+
+  RunResult forced = Run({"mono.wav", "-o", "out.wav", "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(ReadAudio(Path("out.wav")).Frames(), static_cast<size_t>(kFrames));
+
+  // An output that cannot be created fails cleanly and leaves nothing behind.
+  fs::create_directory(Path("locked"));
+  fs::permissions(Path("locked"), fs::perms::owner_read | fs::perms::owner_exec);
+  RunResult denied = Run({"mono.wav", "-o", "locked/out.wav"});
+  fs::permissions(Path("locked"), fs::perms::owner_all);
+  if (geteuid() != 0)
+  {
+    EXPECT_EQ(denied.status, 1);
+    EXPECT_NE(denied.err.find("cannot write 'locked/out.wav'"), std::string::npos) << denied.err;
+  }
+  EXPECT_EQ(Listing(), (std::set<std::string>{"locked", "mono.wav", "out.wav"}));
+}
+
+TEST_F(RenderCli, SeveralInputsGoIntoTheOutputDirectory)
+{
+  fs::create_directory(Path("b"));
+  ASSERT_TRUE(WriteAudio(Path("b/second.flac"), 2, 44100, SF_FORMAT_FLAC | SF_FORMAT_PCM_16,
+                         Interleave(TestTone(4410, 44100), TestTone(4410, 44100, 330.0))));
+  RunResult r = Run({"mono.wav", "b/second.flac", "--out-dir", "rendered/amp"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Audio first = ReadAudio(Path("rendered/amp/mono.wav"));
+  Audio second = ReadAudio(Path("rendered/amp/second.flac"));
+  EXPECT_EQ(first.Frames(), static_cast<size_t>(kFrames));
+  EXPECT_EQ(second.channels, 2);
+  EXPECT_EQ(second.rate, 44100);
+  EXPECT_EQ(second.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+
+  // Two inputs with the same name would overwrite each other's output.
+  fs::copy_file(Path("mono.wav"), Path("b/mono.wav"));
+  RunResult clash = Run({"mono.wav", "b/mono.wav", "--out-dir", "elsewhere"});
+  EXPECT_EQ(clash.status, 1);
+  EXPECT_NE(clash.err.find("would both be written to 'elsewhere/mono.wav'"), std::string::npos) << clash.err;
+  EXPECT_FALSE(fs::exists(Path("elsewhere")));
+}
+
+TEST_F(RenderCli, DemoWritesTheSameThreeFilesEveryTime)
+{
+  // Without --plugin: the program finds the plug-in it was built with.
+  RunResult first = Run({"--demo", "demo"}, false);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.err, "");
+  RunResult second = Run({"--demo", "again"}, false);
+  ASSERT_EQ(second.status, 0) << second.err;
+
+  Audio di = ReadAudio(Path("demo/di.wav"));
+  Audio clean = ReadAudio(Path("demo/clean.wav"));
+  Audio dirty = ReadAudio(Path("demo/dirty.wav"));
+  EXPECT_EQ(di.rate, 48000);
+  EXPECT_EQ(di.channels, 1);
+  EXPECT_GE(di.Frames(), 8u * 48000);
+  EXPECT_LE(di.Frames(), 10u * 48000);
+  EXPECT_NEAR(20 * std::log10(Peak(di.samples)), -6.0, 0.1);
+  for (const Audio* out : {&clean, &dirty})
+  {
+    EXPECT_EQ(out->channels, 1);
+    EXPECT_EQ(out->Frames(), di.Frames());
+    EXPECT_GT(Peak(out->samples), 0.05);
+    EXPECT_LT(Peak(out->samples), 1.0) << "the demo should not clip";
+  }
+  EXPECT_GT(MaxDifference(clean.samples, dirty.samples), 0.05);
+  for (const char* name : {"di.wav", "clean.wav", "dirty.wav"})
+    EXPECT_EQ(Slurp(Path("demo") / name), Slurp(Path("again") / name)) << name;
+
+  RunResult refused = Run({"--demo", "demo"}, false);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("'demo/di.wav' already exists"), std::string::npos) << refused.err;
+}
+} // namespace
