@@ -1,6 +1,7 @@
 #include "FilterBank.h"
 
 #include <type_traits>
+#include <utility>
 
 const double kLevelNorm = 1.0 / (1.0 - std::exp(-3.0));
 
@@ -174,21 +175,34 @@ double LevelGain(double level)
 // is cut into kStages pipeline stages and, in loop iteration j, stage p works on sample j - p:
 // all stages of one iteration are independent and their recursions overlap. Every section still
 // sees its samples in order with unchanged arithmetic, so the output is bit-identical to running
-// the stages sample by sample. Filter state lives in locals for the block, which keeps it apart
-// from the output stores in the compiler's eyes.
+// the stages sample by sample.
 //
-//   stage 0   sum, input low-pass 650 Hz | side high-pass (Dirty 730 Hz, Clean 120 Hz)
-//   stage 1   clip low-pass 2000 Hz | Dirty: one-pole A1, low-pass 650 Hz | Clean: 6150 Hz
+// Independent sections of one iteration are further run two at a time in the two lanes of a
+// vector (lane-wise IEEE arithmetic in the same order, so again bit-identical): the two sections
+// of stage 0, the two of stage 1, and the tone chain as five pairs of neighbouring stages. Filter
+// state lives in locals for the block, which keeps it apart from the output stores.
+//
+//   stage 0   sum | pair: input low-pass 650 Hz, side high-pass (Dirty 730 Hz, Clean 120 Hz)
+//   stage 1   pair: clip low-pass 2000 Hz, side low-pass (Dirty 650 Hz, Clean 6150 Hz) |
+//             Dirty: one-pole A1
 //   stage 2   B0 and the clipper | Dirty: B1 and the double clip; clip and 9000 Hz shelf |
 //             Clean: 3100 Hz shelf
 //   stage 3   A0 | Dirty: A2, B2 and the mix of the double clip
 //   stage 4   clip shelf 3100 Hz, channel mix and level
-//   stage 5   Low shelf, stage 6 High peak, stages 7-14 the voicing equaliser; stage 14 writes
+//   stages 5-14: Low shelf, High peak, the eight voicing bands, paired (5,6) (7,8) ... (13,14);
+//             stage 14 writes the outputs
 namespace
 {
+typedef double Double2 __attribute__((vector_size(16)));
+
 struct Biquad
 {
   double b0, b1, b2, a1, a2, x1, x2, y1, y2;
+};
+
+struct BiquadPair
+{
+  Double2 b0, b1, b2, a1, a2, x1, x2, y1, y2;
 };
 
 struct Pole
@@ -209,14 +223,34 @@ inline void StoreBiquad(FilterBank& f, int k, const Biquad& s)
   f.y2[k] = s.y2;
 }
 
+inline BiquadPair LoadPair(const FilterBank& f, int lo, int hi)
+{
+  return {Double2{f.b0[lo], f.b0[hi]}, Double2{f.b1[lo], f.b1[hi]}, Double2{f.b2[lo], f.b2[hi]},
+          Double2{f.a1[lo], f.a1[hi]}, Double2{f.a2[lo], f.a2[hi]}, Double2{f.x1[lo], f.x1[hi]},
+          Double2{f.x2[lo], f.x2[hi]}, Double2{f.y1[lo], f.y1[hi]}, Double2{f.y2[lo], f.y2[hi]}};
+}
+
+inline void StorePair(FilterBank& f, int lo, int hi, const BiquadPair& s)
+{
+  const int section[2] = {lo, hi};
+  for (int lane = 0; lane < 2; ++lane)
+  {
+    f.x1[section[lane]] = s.x1[lane];
+    f.x2[section[lane]] = s.x2[lane];
+    f.y1[section[lane]] = s.y1[lane];
+    f.y2[section[lane]] = s.y2[lane];
+  }
+}
+
 inline Pole LoadPole(const OnePoleBank& bank, int i)
 {
   return {bank.b[i], bank.a[i], bank.y[i]};
 }
 
-inline double Run(Biquad& s, double x)
+template <class Section, class T>
+inline T Run(Section& s, T x)
 {
-  const double y = BiquadOutput(s.b0, s.b1, s.b2, s.a1, s.a2, x, s.x1, s.x2, s.y1, s.y2);
+  const T y = BiquadOutput<T>(s.b0, s.b1, s.b2, s.a1, s.a2, x, s.x1, s.x2, s.y1, s.y2);
   s.x2 = s.x1;
   s.x1 = x;
   s.y2 = s.y1;
@@ -226,13 +260,69 @@ inline double Run(Biquad& s, double x)
 
 inline double Run(Pole& p, double x)
 {
-  const double y = OnePoleOutput(p.b, p.a, x, p.y);
+  const double y = OnePoleOutput<double>(p.b, p.a, x, p.y);
   p.y = y;
   return y;
 }
 
+// At the block's edges the two stages of a pair are not always both running: the idle lane
+// computes on a meaningless input and gets its memories back.
+inline Double2 RunPairLanes(BiquadPair& s, Double2 x, bool lo, bool hi)
+{
+  const BiquadPair before = s;
+  const Double2 y = Run(s, x);
+  for (int lane = 0; lane < 2; ++lane)
+    if (!(lane == 0 ? lo : hi))
+    {
+      s.x1[lane] = before.x1[lane];
+      s.x2[lane] = before.x2[lane];
+      s.y1[lane] = before.y1[lane];
+      s.y2[lane] = before.y2[lane];
+    }
+  return y;
+}
+
 constexpr int kStages = 15;
-constexpr int kVoicingCount = kVoicingLast - kVoicingFirst + 1;
+
+// Which stages run in one iteration. In the steady part of a block all do; while the pipeline
+// fills and drains the pattern is known at compile time for blocks of at least kStages - 1
+// frames, so those iterations are unrolled with it folded in; shorter blocks test it at run time.
+struct AllStages
+{
+  constexpr bool operator()(int) const { return true; }
+};
+
+template <int kIteration>
+struct Filling
+{
+  constexpr bool operator()(int p) const { return p <= kIteration; }
+};
+
+template <int kPastEnd>
+struct Draining
+{
+  constexpr bool operator()(int p) const { return p > kPastEnd; }
+};
+
+struct AnyBlockEdge
+{
+  int j, frames;
+  bool operator()(int p) const { return j - p >= 0 && j - p < frames; }
+};
+
+template <class F, int... I>
+inline void Unrolled(F&& f, std::integer_sequence<int, I...>)
+{
+  (f(std::integral_constant<int, I>{}), ...);
+}
+constexpr int kFirstToneStage = 5;
+constexpr int kTonePairs = (kStages - kFirstToneStage) / 2;
+
+// Section run by tone stage 5 + i: the two controls, then the voicing bands.
+constexpr int ToneSection(int i)
+{
+  return i == 0 ? kToneLow : i == 1 ? kToneHigh : kVoicingFirst + (i - 2);
+}
 
 template <AmpChannel kChannel>
 void RunPipelined(FilterBank& f, const AmpSettings& settings, const double* in0,
@@ -243,22 +333,19 @@ void RunPipelined(FilterBank& f, const AmpSettings& settings, const double* in0,
   const double clipGain = kDirty ? kDirtyClipGain : CleanClipGain(settings.drive);
   const double doubleClipGain = DoubleClipGain(settings.drive);
   const double highGain = HighGainGain(settings.drive);
+  const Double2 tiny = {kTiny, kTiny};
 
   const int sideA = kDirty ? kHighGainHighPass : kCleanHighPass;
   const int sideB = kDirty ? kHighGainLowPass : kCleanLowPass;
   const int sideC = kDirty ? kHighGainShelf : kCleanShelf;
 
-  Biquad input = LoadBiquad(f, kInputLowPass);
-  Biquad clipLow = LoadBiquad(f, kClipLowPass);
-  Biquad clipShelf = LoadBiquad(f, kClipShelf);
-  Biquad side0 = LoadBiquad(f, sideA);
-  Biquad side1 = LoadBiquad(f, sideB);
+  BiquadPair front0 = LoadPair(f, kInputLowPass, sideA);
+  BiquadPair front1 = LoadPair(f, kClipLowPass, sideB);
   Biquad side2 = LoadBiquad(f, sideC);
-  Biquad toneLow = LoadBiquad(f, kToneLow);
-  Biquad toneHigh = LoadBiquad(f, kToneHigh);
-  Biquad voicing[kVoicingCount];
-  for (int v = 0; v < kVoicingCount; ++v)
-    voicing[v] = LoadBiquad(f, kVoicingFirst + v);
+  Biquad clipShelf = LoadBiquad(f, kClipShelf);
+  BiquadPair tone[kTonePairs];
+  for (int i = 0; i < kTonePairs; ++i)
+    tone[i] = LoadPair(f, ToneSection(2 * i), ToneSection(2 * i + 1));
   Pole clipB = LoadPole(f.poleB, 0);
   Pole clipA = LoadPole(f.poleA, 0);
   Pole doubleA1 = LoadPole(f.poleA, 1);
@@ -266,44 +353,39 @@ void RunPipelined(FilterBank& f, const AmpSettings& settings, const double* in0,
   Pole doubleA2 = LoadPole(f.poleA, 2);
   Pole doubleB2 = LoadPole(f.poleB, 2);
 
-  // Pipeline registers: the output of stage p for the sample it worked on last.
-  double f0 = 0.0, s0 = 0.0;
+  // Pipeline registers: the output of stage p for the sample it worked on last. r0 holds stage 0's
+  // pair {F, side}; tp[i] holds tone stages 5 + 2i (lane 0) and 6 + 2i (lane 1).
+  Double2 r0 = {0.0, 0.0};
   double u1 = 0.0, w1 = 0.0, s1 = 0.0;
   double v2 = 0.0, q2 = 0.0, s2 = 0.0;
   double v3 = 0.0, c3 = 0.0, s3 = 0.0;
   double m4 = 0.0;
-  double t[kStages] = {};
+  Double2 tp[kTonePairs] = {};
 
   // Stages run last to first, so each reads what its predecessor left in the previous iteration.
-  auto iterate = [&](int j, auto guardTag) __attribute__((always_inline))
+  auto iterate = [&](int j, auto active) __attribute__((always_inline))
   {
-    constexpr bool kGuarded = decltype(guardTag)::value;
-    auto active = [&](int p) { return !kGuarded || (j - p >= 0 && j - p < frames); };
+    constexpr bool kGuarded = !std::is_same_v<decltype(active), AllStages>;
 
-    if (active(14))
+    for (int i = kTonePairs - 1; i >= 0; --i)
     {
-      const double y = Run(voicing[7], t[13]) + kTiny;
-      out0[j - 14] = y;
-      out1[j - 14] = y;
+      const int lo = kFirstToneStage + 2 * i;
+      const Double2 x = {i == 0 ? m4 : tp[i - 1][1], tp[i][0]};
+      if constexpr (kGuarded)
+      {
+        if (active(lo) || active(lo + 1))
+          tp[i] = RunPairLanes(tone[i], x, active(lo), active(lo + 1)) + tiny;
+      }
+      else
+      {
+        tp[i] = Run(tone[i], x) + tiny;
+      }
     }
-    if (active(13))
-      t[13] = Run(voicing[6], t[12]) + kTiny;
-    if (active(12))
-      t[12] = Run(voicing[5], t[11]) + kTiny;
-    if (active(11))
-      t[11] = Run(voicing[4], t[10]) + kTiny;
-    if (active(10))
-      t[10] = Run(voicing[3], t[9]) + kTiny;
-    if (active(9))
-      t[9] = Run(voicing[2], t[8]) + kTiny;
-    if (active(8))
-      t[8] = Run(voicing[1], t[7]) + kTiny;
-    if (active(7))
-      t[7] = Run(voicing[0], t[6]) + kTiny;
-    if (active(6))
-      t[6] = Run(toneHigh, t[5]) + kTiny;
-    if (active(5))
-      t[5] = Run(toneLow, m4) + kTiny;
+    if (active(kStages - 1))
+    {
+      out0[j - (kStages - 1)] = tp[kTonePairs - 1][1];
+      out1[j - (kStages - 1)] = tp[kTonePairs - 1][1];
+    }
     if (active(4))
     {
       const double y = Run(clipShelf, v3);
@@ -340,44 +422,47 @@ void RunPipelined(FilterBank& f, const AmpSettings& settings, const double* in0,
     }
     if (active(1))
     {
-      u1 = Run(clipLow, f0) + kTiny;
+      const Double2 y = Run(front1, r0);
+      u1 = y[0] + kTiny;
       if constexpr (kDirty)
       {
-        w1 = Run(doubleA1, f0) + kTiny;
-        s1 = Run(side1, s0);
+        w1 = Run(doubleA1, r0[0]) + kTiny;
+        s1 = y[1];
       }
       else
       {
-        s1 = Run(side1, s0) + kTiny;
+        s1 = y[1] + kTiny;
       }
     }
     if (active(0))
     {
       const double s = SanitizeInput(in1[j] + in0[j]);
-      f0 = Run(input, s) + kTiny;
-      s0 = Run(side0, s) + kTiny;
+      r0 = Run(front0, Double2{s, s}) + tiny;
     }
   };
 
-  const int iterations = frames + kStages - 1;
-  int j = 0;
-  for (; j < kStages - 1; ++j)
-    iterate(j, std::true_type{});
-  for (; j < frames; ++j)
-    iterate(j, std::false_type{});
-  for (; j < iterations; ++j)
-    iterate(j, std::true_type{});
+  constexpr int kEdge = kStages - 1;
+  if (frames >= kEdge)
+  {
+    Unrolled([&](auto n) { iterate(n, Filling<decltype(n)::value>{}); },
+             std::make_integer_sequence<int, kEdge>{});
+    for (int j = kEdge; j < frames; ++j)
+      iterate(j, AllStages{});
+    Unrolled([&](auto n) { iterate(frames + n, Draining<decltype(n)::value>{}); },
+             std::make_integer_sequence<int, kEdge>{});
+  }
+  else
+  {
+    for (int j = 0; j < frames + kEdge; ++j)
+      iterate(j, AnyBlockEdge{j, frames});
+  }
 
-  StoreBiquad(f, kInputLowPass, input);
-  StoreBiquad(f, kClipLowPass, clipLow);
-  StoreBiquad(f, kClipShelf, clipShelf);
-  StoreBiquad(f, sideA, side0);
-  StoreBiquad(f, sideB, side1);
+  StorePair(f, kInputLowPass, sideA, front0);
+  StorePair(f, kClipLowPass, sideB, front1);
   StoreBiquad(f, sideC, side2);
-  StoreBiquad(f, kToneLow, toneLow);
-  StoreBiquad(f, kToneHigh, toneHigh);
-  for (int v = 0; v < kVoicingCount; ++v)
-    StoreBiquad(f, kVoicingFirst + v, voicing[v]);
+  StoreBiquad(f, kClipShelf, clipShelf);
+  for (int i = 0; i < kTonePairs; ++i)
+    StorePair(f, ToneSection(2 * i), ToneSection(2 * i + 1), tone[i]);
   f.poleB.y[0] = clipB.y;
   f.poleA.y[0] = clipA.y;
   if constexpr (kDirty)

@@ -97,12 +97,13 @@ void DesignFilterBank(FilterBank& bank, double rate, double low, double high);
 extern const double kLevelNorm;  // 1 / (1 - e^-3)
 double LevelGain(double level);
 
-// The only nonlinearity: slope 5 at zero, +-0.5 from |d| = 0.2 on. A NaN gives -0.5.
+// The only nonlinearity: slope 5 at zero, +-0.5 from |d| = 0.2 on. A NaN gives 0.5 with its sign.
+// Written with selects rather than branches: a signal near the knee would mispredict them.
 inline double SoftClip(double d)
 {
   const double magnitude = std::fabs(d);
   const double inner = (1.0 - magnitude / 0.4) * d * 0.5 * 10.0;
-  const double rail = d >= 0.0 ? 0.5 : -0.5;
+  const double rail = std::copysign(0.5, d);  // only reached with |d| >= 0.2, so -0 never matters
   return magnitude < 0.2 ? inner : rail;
 }
 
@@ -113,13 +114,16 @@ inline double SanitizeInput(double s)
   return (s - s == 0.0) ? s : 0.0;
 }
 
-inline double BiquadOutput(double b0, double b1, double b2, double a1, double a2, double x,
-                           double x1, double x2, double y1, double y2)
+// Written once for scalars and for the block kernel's pairs of sections, so that both evaluate
+// in the same order.
+template <class T>
+inline T BiquadOutput(T b0, T b1, T b2, T a1, T a2, T x, T x1, T x2, T y1, T y2)
 {
   return b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
 }
 
-inline double OnePoleOutput(double b, double a, double x, double yPrev)
+template <class T>
+inline T OnePoleOutput(T b, T a, T x, T yPrev)
 {
   return b * x - a * yPrev;
 }
@@ -127,8 +131,8 @@ inline double OnePoleOutput(double b, double a, double x, double yPrev)
 // One step of biquad section k; returns the raw output the section also keeps.
 inline double Step(FilterBank& f, int k, double x)
 {
-  const double y = BiquadOutput(f.b0[k], f.b1[k], f.b2[k], f.a1[k], f.a2[k], x, f.x1[k], f.x2[k],
-                                f.y1[k], f.y2[k]);
+  const double y = BiquadOutput<double>(f.b0[k], f.b1[k], f.b2[k], f.a1[k], f.a2[k], x, f.x1[k],
+                                        f.x2[k], f.y1[k], f.y2[k]);
   f.x2[k] = f.x1[k];
   f.x1[k] = x;
   f.y2[k] = f.y1[k];
@@ -138,7 +142,7 @@ inline double Step(FilterBank& f, int k, double x)
 
 inline double OnePole(OnePoleBank& p, int i, double x)
 {
-  const double y = OnePoleOutput(p.b[i], p.a[i], x, p.y[i]);
+  const double y = OnePoleOutput<double>(p.b[i], p.a[i], x, p.y[i]);
   p.y[i] = y;
   return y;
 }

@@ -111,7 +111,7 @@ TEST(FilterDesign, SoftClipShape)
     EXPECT_NEAR(SoftClip(t.in), t.out, t.tolerance) << t.in;
   // The written evaluation order is the one the sound is made of, one ulp above 0.375.
   EXPECT_EQ(SoftClip(0.1), (1.0 - 0.1 / 0.4) * 0.1 * 0.5 * 10.0);
-  EXPECT_EQ(SoftClip(std::numeric_limits<double>::quiet_NaN()), -0.5);
+  EXPECT_EQ(std::fabs(SoftClip(std::numeric_limits<double>::quiet_NaN())), 0.5);
 }
 
 TEST(FilterDesign, ToneControlsAtMidpointPassThrough)

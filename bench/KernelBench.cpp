@@ -1,0 +1,85 @@
+// The block kernel on a bare FilterBank against the sample-by-sample cascade, and the cost of a
+// silent block after a long silence (where denormals would show up if the kTiny floor failed).
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "FilterBank.h"
+#include "ReferenceCascade.h"
+
+namespace
+{
+constexpr double kRate = 48000.0;
+
+using BlockFn = void (*)(FilterBank&, const AmpSettings&, const double*, const double*, double*,
+                         double*, int);
+
+std::vector<double> Guitarish(int frames)
+{
+  std::vector<double> v(static_cast<size_t>(frames));
+  for (int i = 0; i < frames; ++i)
+    v[size_t(i)] = 0.4 * std::sin(i * 0.0147) + 0.2 * std::sin(i * 0.0931);
+  return v;
+}
+
+void RunBlocks(benchmark::State& state, BlockFn fn, AmpChannel channel)
+{
+  const int frames = static_cast<int>(state.range(0));
+  FilterBank bank;
+  DesignFilterBank(bank, kRate, 0.5, 0.5);
+  const AmpSettings settings{channel, LevelGain(0.5), 0.5};
+  const std::vector<double> in = Guitarish(frames);
+  std::vector<double> out0(in.size()), out1(in.size());
+  for (auto _ : state)
+  {
+    fn(bank, settings, in.data(), in.data(), out0.data(), out1.data(), frames);
+    benchmark::DoNotOptimize(out0.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * frames);
+  state.counters["ns_per_frame"] = benchmark::Counter(
+      double(state.iterations()) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_Kernel_Dirty(benchmark::State& s) { RunBlocks(s, ProcessAmpBlock, AmpChannel::Dirty); }
+void BM_Kernel_Clean(benchmark::State& s) { RunBlocks(s, ProcessAmpBlock, AmpChannel::Clean); }
+void BM_Reference_Dirty(benchmark::State& s)
+{
+  RunBlocks(s, ProcessAmpBlockReference, AmpChannel::Dirty);
+}
+void BM_Reference_Clean(benchmark::State& s)
+{
+  RunBlocks(s, ProcessAmpBlockReference, AmpChannel::Clean);
+}
+
+// Ten seconds of silence first, so every memory has decayed to the kTiny floor.
+void BM_SilentBlockAfterSilence(benchmark::State& state)
+{
+  const int frames = static_cast<int>(state.range(0));
+  const AmpChannel channel = state.range(1) ? AmpChannel::Dirty : AmpChannel::Clean;
+  FilterBank bank;
+  DesignFilterBank(bank, kRate, 0.5, 0.5);
+  const AmpSettings settings{channel, LevelGain(0.5), 0.5};
+  std::vector<double> zero(static_cast<size_t>(frames), 0.0), out0(zero), out1(zero);
+  for (int done = 0; done < 10 * int(kRate); done += frames)
+    ProcessAmpBlock(bank, settings, zero.data(), zero.data(), out0.data(), out1.data(), frames);
+  for (auto _ : state)
+  {
+    ProcessAmpBlock(bank, settings, zero.data(), zero.data(), out0.data(), out1.data(), frames);
+    benchmark::DoNotOptimize(out0.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_frame"] = benchmark::Counter(
+      double(state.iterations()) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+} // namespace
+
+BENCHMARK(BM_Kernel_Dirty)->Arg(16)->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK(BM_Reference_Dirty)->Arg(16)->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK(BM_Kernel_Clean)->Arg(16)->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK(BM_Reference_Clean)->Arg(16)->Arg(64)->Arg(256)->Arg(1024);
+BENCHMARK(BM_SilentBlockAfterSilence)->Args({64, 1})->Args({64, 0});
+
+BENCHMARK_MAIN();
