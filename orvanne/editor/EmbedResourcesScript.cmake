@@ -1,0 +1,38 @@
+# Writes OUT: a C++ source holding the files named in SPEC ("id|type|file|" repeated) as byte
+# arrays, registered as resources at static-initialisation time, plus the anchor function ANCHOR.
+
+string(REPLACE "|" ";" fields "${SPEC}")
+list(LENGTH fields n)
+set(arrays "")
+set(calls "")
+set(count 0)
+math(EXPR last "${n} - 1")
+foreach(i RANGE 0 ${last} 3)
+  math(EXPR t "${i} + 1")
+  math(EXPR f "${i} + 2")
+  list(GET fields ${i} id)
+  list(GET fields ${t} type)
+  list(GET fields ${f} file)
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "resource ${id}: ${file} does not exist")
+  endif()
+  file(READ "${file}" hex HEX)
+  string(LENGTH "${hex}" hexlen)
+  if(hexlen EQUAL 0)
+    message(FATAL_ERROR "resource ${id}: ${file} is empty")
+  endif()
+  # Two hex digits per byte; 24 bytes per line keeps the generated file readable by a compiler.
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "((0x..,){24})" "\\1\n  " bytes "${bytes}")
+  string(APPEND arrays "// ${file}\nconst unsigned char kResource${count}[] = {\n  ${bytes}\n};\n\n")
+  string(APPEND calls "    platform::RegisterResource(${id}, \"${type}\", kResource${count}, sizeof kResource${count});\n")
+  math(EXPR count "${count} + 1")
+endforeach()
+
+set(content "// Generated at build time from the artwork; edit the images, not this file.\n\n")
+string(APPEND content "#include \"core/Platform.h\"\n\nnamespace\n{\n${arrays}")
+string(APPEND content "struct Registration\n{\n  Registration()\n  {\n${calls}  }\n};\n\n")
+string(APPEND content "const Registration kRegistration;\n} // namespace\n\n")
+string(APPEND content "int ${ANCHOR}()\n{\n  return ${count};\n}\n")
+
+file(WRITE "${OUT}" "${content}")
