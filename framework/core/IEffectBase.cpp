@@ -16,19 +16,25 @@ constexpr int kHostNameSize = 256;
 constexpr char kUserPresetPhrase[] = "user preset";
 
 // "%Y%m%d %H:%M " followed by the capitals of the time-zone name, for the construction trace.
+// Per thread, so instances built on different threads never share the buffer.
 const char* LocalTimestamp()
 {
-  static char text[64];
+  thread_local char text[64];
   const std::time_t now = std::time(nullptr);
-  const std::tm* local = std::localtime(&now);
-  if (!local)
+  std::tm local;
+#ifdef _WIN32
+  const bool ok = localtime_s(&local, &now) == 0;
+#else
+  const bool ok = localtime_r(&now, &local) != nullptr;
+#endif
+  if (!ok)
   {
     text[0] = '\0';
     return text;
   }
-  size_t n = std::strftime(text, sizeof text, "%Y%m%d %H:%M ", local);
+  size_t n = std::strftime(text, sizeof text, "%Y%m%d %H:%M ", &local);
   char zone[64] = {};
-  std::strftime(zone, sizeof zone, "%Z", local);
+  std::strftime(zone, sizeof zone, "%Z", &local);
   for (const char* z = zone; *z && n < sizeof text - 1; ++z)
     if (*z >= 'A' && *z <= 'Z')
       text[n++] = *z;
