@@ -138,12 +138,11 @@ def _font_options():
     return fo
 
 
-def cairo_layer(w, h, draw, scale=1.0):
+def cairo_layer(w, h, draw):
     """Run draw(ctx) on a transparent w x h surface; answer premultiplied float RGBA."""
     surf = cairo.ImageSurface(cairo.FORMAT_ARGB32, w, h)
     ctx = cairo.Context(surf)
     ctx.set_font_options(_font_options())
-    ctx.scale(scale, scale)
     draw(ctx)
     surf.flush()
     stride = surf.get_stride()
@@ -221,18 +220,12 @@ def value_noise(w, h, sx, sy, seed):
     return (a * (1 - tx) + b * tx) * (1 - ty) + (c * (1 - tx) + d * tx) * ty
 
 
-def white_noise(w, h, seed):
-    with np.errstate(over="ignore"):
-        ys, xs = np.mgrid[0:h, 0:w]
-        return _hash(xs.astype(np.int64) + 7, ys.astype(np.int64) + 11, seed)
-
-
-def fbm(w, h, base, octaves, seed, stretch=1.0):
+def fbm(w, h, base, octaves, seed):
     total = np.zeros((h, w))
     amp, norm = 1.0, 0.0
     cell = base
     for o in range(octaves):
-        total += amp * value_noise(w, h, cell * stretch, cell, seed + 17 * o)
+        total += amp * value_noise(w, h, cell, cell, seed + 17 * o)
         norm += amp
         amp *= 0.5
         cell /= 2.0
@@ -357,7 +350,7 @@ def premultiply(rgb, alpha):
 
 KNOB_SKIRT_R = 14.0
 KNOB_TAIL_V, KNOB_TAIL_R = -6.0, 5.2
-KNOB_TIP_V, KNOB_TIP_R = 15.5, 1.5
+KNOB_TIP_V, KNOB_TIP_R = 14.4, 1.4
 
 
 def knob_frame(angle_deg):
@@ -381,7 +374,7 @@ def knob_frame(angle_deg):
     head = np.where(d < 0, 2.2 + (crest - 2.2) * rounded_profile(-d, 2.4), 0.0)
 
     hf = np.maximum(skirt, head)
-    line = (np.abs(u) < 0.62 + 0.3 * (1 - along)) & (v > 1.5) & (v < 13.2) & (d < -0.9)
+    line = (np.abs(u) < 0.62 + 0.3 * (1 - along)) & (v > 1.5) & (v < 12.8) & (d < -0.9)
 
     coverage = ((skirt_depth > 0) | (d < 0)).astype(np.float64)
     albedo = np.empty(hf.shape + (3,))
@@ -393,7 +386,7 @@ def knob_frame(angle_deg):
     knob = premultiply(colour, coverage)
     head_cov = (d < 0).astype(np.float64)
     shadow = np.maximum(drop_shadow(coverage, spacing, 1.4, 1.1, 0.55),
-                        drop_shadow(head_cov, spacing, 2.6, 1.3, 0.45))
+                        drop_shadow(head_cov, spacing, 2.0, 1.1, 0.45))
     result = premultiply(np.zeros_like(colour), shadow)
     over_rgba(result, knob)
     return downsample(result, s)
@@ -440,7 +433,7 @@ def switch_frame(lever_up):
     # would mirror the ceiling in one position and the floor in the other, and the
     # lever would all but vanish when it points up.
     v = -ys if lever_up else ys
-    length = 10.0
+    length = 9.0
     t = np.clip(v / length, 0, 1)
     radius = 1.6 + 0.7 * t
     centre_h = 6.5
@@ -463,7 +456,7 @@ def switch_frame(lever_up):
     part = premultiply(colour, coverage)
     lever_cov = (lever > 0).astype(np.float64)
     shadow = np.maximum(drop_shadow(coverage, spacing, 0.8, 0.8, 0.5),
-                        drop_shadow(lever_cov, spacing, 3.5, 1.4, 0.45))
+                        drop_shadow(lever_cov, spacing, 2.2, 1.0, 0.45))
     result = premultiply(np.zeros_like(colour), shadow)
     over_rgba(result, part)
     return downsample(result, s)
@@ -619,7 +612,7 @@ GRILLE = (13, 101, 419, 347)
 JACK_CENTRE = (112, 50)
 JEWEL_CENTRE = (380, 49)
 LABEL_ABOVE_Y = 31.5
-GRILLE_LOGO_CENTRE = (300, 150)
+GRILLE_LOGO_CENTRE = (300, 164)  # centre of the baseline
 LABEL_BELOW_Y = 79.0
 
 
@@ -718,9 +711,9 @@ def panel_lettering(ctx):
             ctx.stroke()
     paint_text(ctx, "On", JEWEL_CENTRE[0], LABEL_BELOW_Y, **label)
 
-    small = dict(face=SERIF_FACE, size=10, slant=cairo.FONT_SLANT_ITALIC)
-    paint_text(ctx, "Two-Channel", 55, 45, **small)
-    paint_text(ctx, "Amplifier", 55, 58, **small)
+    small = dict(face=SERIF_FACE, size=10.5, slant=cairo.FONT_SLANT_ITALIC, weight=cairo.FONT_WEIGHT_BOLD)
+    paint_text(ctx, "Two-Channel", 56, 46, **small)
+    paint_text(ctx, "Amplifier", 56, 59, **small)
 
 
 def plate_layer(w, h):
@@ -774,37 +767,8 @@ def cabinet_shading(w, h):
 
 
 def grille_logo(w, h):
-    """The product's script logo on the cloth, cream with a dark edge and a shadow,
-    rising slightly as old amplifier logos do."""
-    def draw(ctx):
-        ctx.select_font_face(SCRIPT_FACE, cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_NORMAL)
-        ctx.set_font_size(54)
-        ext = ctx.text_extents("Orvanne")
-        ctx.translate(GRILLE_LOGO_CENTRE[0], GRILLE_LOGO_CENTRE[1])
-        ctx.rotate(math.radians(-6))
-        ctx.move_to(-ext.x_advance / 2, 14)
-        ctx.text_path("Orvanne")
-        path = ctx.copy_path()
-        ctx.new_path()
-        ctx.save()
-        ctx.translate(1.5, 2.5)
-        ctx.append_path(path)
-        ctx.set_source_rgba(0, 0, 0, 0.55)
-        ctx.set_line_width(2.5)
-        ctx.stroke_preserve()
-        ctx.fill()
-        ctx.restore()
-        ctx.append_path(path)
-        ctx.set_source_rgb(0.20, 0.12, 0.05)
-        ctx.set_line_width(2.0)
-        ctx.stroke_preserve()
-        grad = cairo.LinearGradient(0, -20, 0, 16)
-        grad.add_color_stop_rgb(0.0, 1.0, 0.97, 0.88)
-        grad.add_color_stop_rgb(0.6, 0.90, 0.83, 0.66)
-        grad.add_color_stop_rgb(1.0, 0.74, 0.64, 0.46)
-        ctx.set_source(grad)
-        ctx.fill()
-    return cairo_layer(w, h, draw)
+    """The product's script logo on the cloth, rising slightly as old amplifier logos do."""
+    return cairo_layer(w, h, lambda ctx: script_logo(ctx, "Orvanne", *GRILLE_LOGO_CENTRE, 54, -6.0))
 
 
 def make_background(path):
@@ -953,14 +917,30 @@ def make_about(path):
     write_png(path, to_rgb8(np.clip(canvas, 0, 1)))
 
 
+def check_png(path, width, height, colour_type):
+    """The plug-in trusts these files blindly, so re-read what was written."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    w, h, depth, ctype = struct.unpack(">IIBB", data[16:26])
+    assert (w, h, depth, ctype) == (width, height, 8, colour_type), (path, w, h, depth, ctype)
+    assert len(data) < 200 * 1024, (path, len(data))
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "orvanne", "img")
     os.makedirs(out, exist_ok=True)
-    make_knob(os.path.join(out, "orvanne_knob.png"))
-    make_switch(os.path.join(out, "orvanne_switch.png"))
-    make_background(os.path.join(out, "background.png"))
-    make_about(os.path.join(out, "orvanne_about.png"))
+    images = [
+        ("background.png", make_background, PANEL_W, PANEL_H, 2),
+        ("orvanne_switch.png", make_switch, SWITCH_SIZE, 2 * SWITCH_SIZE, 6),
+        ("orvanne_knob.png", make_knob, KNOB_SIZE, KNOB_FRAMES * KNOB_SIZE, 6),
+        ("orvanne_about.png", make_about, ABOUT_W, ABOUT_H, 2),
+    ]
+    for name, make, width, height, colour_type in images:
+        path = os.path.join(out, name)
+        make(path)
+        check_png(path, width, height, colour_type)
 
 
 if __name__ == "__main__":
