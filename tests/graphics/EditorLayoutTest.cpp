@@ -1,0 +1,216 @@
+// The product's panel built for real: artwork from the library's resources, decoded once per
+// process, drawn into the off-screen surface by the draw pass.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "EditorTestKit.h"
+#include "controls/IBitmapControl.h"
+#include "controls/IKnobControl.h"
+#include "orvanne/editor/EditorLayout.h"
+#include "raster/RasterBitmap.h"
+
+namespace
+{
+using namespace orvanne_editor;
+
+const IMouseState kLeft{true, false, false, false, false};
+
+class PanelLayoutTest : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    editor = BuildOrvanneEditor(&plug);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(plug.Editor(), editor);
+    Redraw();
+  }
+
+  void Redraw()
+  {
+    editor->MarkAllDirty();
+    for (int i = 0; i < 4; ++i)
+    {
+      IBounds region;
+      if (!editor->CollectDirty(region))
+        break;
+      editor->DrawRegion(region);
+    }
+  }
+
+  std::vector<uint32_t> Pixels(const IBounds& r)
+  {
+    std::vector<uint32_t> out;
+    const uint32_t* surface = editor->SurfacePixels();
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        out.push_back(surface[y * editor->Width() + x]);
+    return out;
+  }
+
+  // The knob's picture after the panel has shown value v.
+  std::vector<uint32_t> KnobAt(int knob, double v)
+  {
+    editor->ShowParamValue(knob, v, true);
+    Redraw();
+    return Pixels(editor->Control(2 + knob)->GetRect());
+  }
+
+  RecordingPlug plug;
+  IGraphicsBase* editor = nullptr; // owned by plug
+};
+
+TEST_F(PanelLayoutTest, SizeAndControlsAreThePanels)
+{
+  EXPECT_EQ(editor->Width(), kWidth);
+  EXPECT_EQ(editor->Height(), kHeight);
+  EXPECT_EQ(editor->FrameRate(), 24);
+  ASSERT_EQ(editor->ControlCount(), 7);
+
+  const struct
+  {
+    IBounds rect;
+    int param;
+  } expected[] = {
+    {{0, 0, 432, 357}, -1},  {{139, 35, 169, 65}, 4}, {{177, 29, 213, 65}, 0},
+    {{217, 29, 253, 65}, 1}, {{257, 29, 293, 65}, 2}, {{297, 29, 333, 65}, 3},
+    {{19, 97, 410, 318}, -1},
+  };
+  for (int i = 0; i < 7; ++i)
+  {
+    const IControl* c = editor->Control(i);
+    EXPECT_TRUE(c->GetRect() == expected[i].rect) << i;
+    EXPECT_EQ(c->ParamIdx(), expected[i].param) << i;
+    EXPECT_EQ(c->Blend().kind, i == 0 ? BlendOpaque : BlendAlpha) << i;
+    EXPECT_EQ(c->Blend().weight, 1.0f) << i;
+    EXPECT_FALSE(c->IsHidden());
+  }
+  const auto* knob = static_cast<const IKnobMultiControl*>(editor->Control(2));
+  EXPECT_EQ(knob->Direction(), KnobDirection::Vertical);
+  EXPECT_EQ(knob->Gearing(), 4.0);
+  const auto* overlay = static_cast<const IBitmapOverlayControl*>(editor->Control(6));
+  EXPECT_TRUE(overlay->HiddenTarget() == IBounds(24, 282, 54, 312));
+}
+
+TEST_F(PanelLayoutTest, ArtworkHasTheStripSizesAndIsDecodedOncePerProcess)
+{
+  const struct
+  {
+    int id;
+    int width, height, frames;
+    const IBitmapRef& (*from)(IGraphicsBase*);
+  } strips[] = {
+    {kBackgroundId, 432, 357, 1,
+     [](IGraphicsBase* e) -> const IBitmapRef& {
+       return static_cast<const IBitmapControl*>(e->Control(0))->Bitmap();
+     }},
+    {kSwitchId, 30, 60, 2,
+     [](IGraphicsBase* e) -> const IBitmapRef& {
+       return static_cast<const IBitmapControl*>(e->Control(1))->Bitmap();
+     }},
+    {kKnobId, 36, 2340, 65,
+     [](IGraphicsBase* e) -> const IBitmapRef& {
+       return static_cast<const IKnobMultiControl*>(e->Control(2))->Bitmap();
+     }},
+    {kAboutId, 391, 221, 1,
+     [](IGraphicsBase* e) -> const IBitmapRef& {
+       return static_cast<const IBitmapControl*>(e->Control(6))->Bitmap();
+     }},
+  };
+  RecordingPlug second;
+  IGraphicsBase* other = BuildOrvanneEditor(&second);
+  for (const auto& s : strips)
+  {
+    const IBitmapRef& ref = s.from(editor);
+    ASSERT_NE(ref.bitmap, nullptr) << s.id;
+    EXPECT_EQ(ref.width, s.width) << s.id;
+    EXPECT_EQ(ref.height, s.height) << s.id;
+    EXPECT_EQ(ref.frames, s.frames) << s.id;
+    EXPECT_EQ(ref.bitmap->Width(), s.width) << s.id;
+    EXPECT_EQ(ref.bitmap->Height(), s.height) << s.id;
+    // A second instance's editor shares the first one's pixels.
+    EXPECT_EQ(s.from(other).bitmap, ref.bitmap) << s.id;
+  }
+  // The four knobs share one strip.
+  for (int i = 3; i < 6; ++i)
+    EXPECT_EQ(static_cast<const IKnobMultiControl*>(editor->Control(i))->Bitmap().bitmap,
+              strips[2].from(editor).bitmap);
+}
+
+TEST_F(PanelLayoutTest, NoWindowHereButTheSurfaceIsDrawn)
+{
+#ifndef _WIN32
+  EXPECT_FALSE(editor->SupportsWindow());
+  EXPECT_EQ(editor->OpenEditorWindow(nullptr), nullptr);
+#endif
+  ASSERT_NE(editor->SurfacePixels(), nullptr);
+  // The background is drawn opaque: outside every control the surface is its picture.
+  const RasterBitmap* bg = static_cast<const IBitmapControl*>(editor->Control(0))->Bitmap().bitmap;
+  for (const auto& p : {std::make_pair(5, 5), std::make_pair(420, 340), std::make_pair(100, 20)})
+    EXPECT_EQ(editor->SurfacePixels()[p.second * kWidth + p.first],
+              bg->Pixels()[p.second * bg->RowSpan() + p.first])
+        << p.first << "," << p.second;
+}
+
+TEST_F(PanelLayoutTest, KnobsShowTheFrameOfTheirValue)
+{
+  const auto middle = KnobAt(1, 0.5);
+  EXPECT_EQ(KnobAt(1, 32.0 / 64.0 + 0.4 / 64.0), middle);
+  EXPECT_NE(KnobAt(1, 31.0 / 64.0), middle);
+  EXPECT_NE(KnobAt(1, 33.0 / 64.0), middle);
+
+  const auto bottom = KnobAt(1, 0.0);
+  EXPECT_EQ(KnobAt(1, 0.49 / 64.0), bottom);
+  EXPECT_NE(KnobAt(1, 0.5 / 64.0), bottom);
+  const auto top = KnobAt(1, 1.0);
+  EXPECT_EQ(KnobAt(1, 63.5 / 64.0), top);
+  EXPECT_NE(top, bottom);
+}
+
+TEST_F(PanelLayoutTest, SwitchToggleChangesTheLeverPicture)
+{
+  const IBounds lever = editor->Control(1)->GetRect();
+  const auto clean = Pixels(lever);
+  editor->PointerDown(150, 50, kLeft);
+  editor->PointerUp(150, 50, kLeft);
+  EXPECT_EQ(plug.Param(4)->Value(), 1.0);
+  Redraw();
+  const auto dirty = Pixels(lever);
+  EXPECT_NE(dirty, clean);
+  editor->PointerDown(150, 50, kLeft);
+  editor->PointerUp(150, 50, kLeft);
+  Redraw();
+  EXPECT_EQ(Pixels(lever), clean);
+}
+
+TEST_F(PanelLayoutTest, LogoOpensTheInformationPanelAndAClickOnItClosesIt)
+{
+  const IBounds panel(19, 97, 410, 318);
+  const auto closed = Pixels(panel);
+  editor->PointerDown(200, 150, kLeft); // the background outside the logo
+  editor->PointerUp(200, 150, kLeft);
+  Redraw();
+  EXPECT_EQ(Pixels(panel), closed);
+
+  editor->PointerDown(30, 300, kLeft);
+  editor->PointerUp(30, 300, kLeft);
+  Redraw();
+  // The picture is opaque: the panel shows exactly its pixels.
+  const RasterBitmap* about = static_cast<const IBitmapControl*>(editor->Control(6))->Bitmap().bitmap;
+  const auto open = Pixels(panel);
+  ASSERT_EQ(open.size(), size_t(391 * 221));
+  int differing = 0;
+  for (int y = 0; y < 221; ++y)
+    for (int x = 0; x < 391; ++x)
+      differing += open[y * 391 + x] != about->Pixels()[y * about->RowSpan() + x];
+  EXPECT_EQ(differing, 0);
+
+  editor->PointerDown(380, 110, kLeft);
+  editor->PointerUp(380, 110, kLeft);
+  Redraw();
+  EXPECT_EQ(Pixels(panel), closed);
+  EXPECT_TRUE(plug.events.empty()); // the panel is nobody's parameter
+}
+} // namespace
