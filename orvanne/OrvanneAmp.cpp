@@ -1,0 +1,91 @@
+#include "OrvanneAmp.h"
+
+#include "orvanne/editor/EditorLayout.h"
+
+namespace
+{
+constexpr int FourCC(const char (&code)[5])
+{
+  return (int(static_cast<unsigned char>(code[0])) << 24) |
+         (int(static_cast<unsigned char>(code[1])) << 16) |
+         (int(static_cast<unsigned char>(code[2])) << 8) | int(static_cast<unsigned char>(code[3]));
+}
+
+constexpr int kVersion = 0x10000; // 1.0.0
+
+bool IsUsableRate(double hz)
+{
+  return hz >= OrvanneAmp::kMinRate && hz <= OrvanneAmp::kMaxRate;
+}
+} // namespace
+
+OrvanneAmp::OrvanneAmp(audioMasterCallback host)
+    : IEffectVST(host, kParamCount, "1-1 2-2", kPresetCount, "Orvanne", "", "Bellwright", kVersion,
+                 FourCC("bwov"), FourCC("Bwrt"), 0, false, false, false)
+{
+  Param(kLevel)->DefineContinuous("Level", 0.5, 0.0, 1.0, 0.001, "");
+  Param(kDrive)->DefineContinuous("Drive", 0.5, 0.0, 1.0, 0.001, "");
+  Param(kLow)->DefineContinuous("Low", 0.5, 0.0, 1.0, 0.001, "");
+  Param(kHigh)->DefineContinuous("High", 0.5, 0.0, 1.0, 0.001, "");
+  Param(kChannel)->DefineEnumerated("Channel", 1, 2);
+  Param(kChannel)->AddValueText(0, "Clean");
+  Param(kChannel)->AddValueText(1, "Dirty");
+
+  AddPresetFromValues("Dirty", 0.5, 0.3, 0.5, 0.5, 1);
+  AddPresetFromValues("Clean", 0.5, 0.1, 0.5, 0.5, 0);
+  AddPresetsFromCurrent("Init", kPresetCount - 2);
+
+  // Last: attaching shows the values defined above.
+  BuildOrvanneEditor(this);
+}
+
+OrvanneAmp::~OrvanneAmp() = default;
+
+void OrvanneAmp::PrepareProcessing()
+{
+  IScopedLock lock(Lock());
+  if (IsUsableRate(SampleRate()))
+    mDesignRate = SampleRate();
+  if (mDesignRate == mLastDesignRate)
+    return;
+  mLastDesignRate = mDesignRate;
+  DesignFilterBank(mFilters, mDesignRate, Param(kLow)->Value(), Param(kHigh)->Value());
+}
+
+void OrvanneAmp::ParamChanged(int index)
+{
+  IScopedLock lock(Lock());
+  const IParameter* param = Param(index);
+  if (!param)
+    return;
+  const double v = param->Value();
+  switch (index)
+  {
+  case kLevel:
+    mLevelGain = LevelGain(v);
+    break;
+  case kDrive:
+    mDrive = v;
+    break;
+  case kLow:
+    DesignToneLow(mFilters, v, mDesignRate);
+    break;
+  case kHigh:
+    DesignToneHigh(mFilters, v, mDesignRate);
+    break;
+  default:
+    // The channel is read by the chain at the start of each block.
+    break;
+  }
+}
+
+void OrvanneAmp::ProcessBlock(double** inputs, double** outputs, int frames)
+{
+  // The channel value truncated towards zero: 0 is Clean, anything else Dirty. Compared rather
+  // than converted, so no value can make the conversion undefined.
+  const double channel = Param(kChannel)->Value();
+  const AmpChannel selected =
+      (channel > -1.0 && channel < 1.0) ? AmpChannel::Clean : AmpChannel::Dirty;
+  const AmpSettings settings{selected, mLevelGain, mDrive};
+  ProcessAmpBlock(mFilters, settings, inputs[0], inputs[1], outputs[0], outputs[1], frames);
+}

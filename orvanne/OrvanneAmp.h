@@ -1,0 +1,51 @@
+#pragma once
+// Orvanne: a two-channel guitar amp (Clean and Dirty) with Level, Drive, Low and High controls.
+// The class gives the plug-in core its identity, parameters and programs, and turns parameter
+// values and the sample rate into the filter bank the signal chain runs.
+
+#include "FilterBank.h"
+#include "vst/IEffectVST.h"
+
+class OrvanneAmp : public IEffectVST
+{
+public:
+  enum ParamIndex
+  {
+    kLevel = 0,
+    kDrive,
+    kLow,
+    kHigh,
+    kChannel,
+    kParamCount
+  };
+  static constexpr int kPresetCount = 16;
+
+  // Host rates outside this range (or not a number) are refused; the last usable design stays.
+  static constexpr double kMinRate = 1000.0;
+  static constexpr double kMaxRate = 1000000.0;
+  // The design used until the host names a usable rate.
+  static constexpr double kFallbackRate = 44100.0;
+
+  explicit OrvanneAmp(audioMasterCallback host);
+  ~OrvanneAmp() override;
+
+  // Redesigns every section and clears every memory, only when the rate differs from the last
+  // design's.
+  void PrepareProcessing() override;
+  void ParamChanged(int index) override;
+  void ProcessBlock(double** inputs, double** outputs, int frames) override;
+
+  // What the chain currently runs with, for inspection.
+  const FilterBank& Filters() const { return mFilters; }
+  double DesignRate() const { return mDesignRate; }
+  double OutputGain() const { return mLevelGain; }
+  double DriveAmount() const { return mDrive; }
+
+private:
+  double mDesignRate = kFallbackRate;
+  // Zero matches no usable rate, so the first PrepareProcessing always designs.
+  double mLastDesignRate = 0.0;
+  double mLevelGain = 0.0;
+  double mDrive = 0.0;
+  FilterBank mFilters = {};
+};
