@@ -20,6 +20,7 @@ Century Schoolbook face C059) from Debian.
 import math
 import os
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -927,7 +928,18 @@ def check_png(path, width, height, colour_type):
     assert len(data) < 200 * 1024, (path, len(data))
 
 
+def check_fonts():
+    """Fontconfig quietly substitutes a missing face, which would change the lettering
+    without a word; refuse to run instead."""
+    for face in (SCRIPT_FACE, SERIF_FACE):
+        found = subprocess.run(["fc-match", "-f", "%{family}", face],
+                               capture_output=True, text=True).stdout
+        if face not in found.split(","):
+            sys.exit("make_artwork: font %s not found (install fonts-urw-base35)" % face)
+
+
 def main():
+    check_fonts()
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "orvanne", "img")
     os.makedirs(out, exist_ok=True)
