@@ -1,0 +1,242 @@
+// The plug-in class: identity, parameters and programs, when the filters are designed and
+// cleared, the parameter reactions and the channel choice of a block.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DspTestSupport.h"
+#include "OrvanneAmp.h"
+
+namespace
+{
+VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float)
+{
+  return 0;
+}
+
+class Amp : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    amp = std::make_unique<OrvanneAmp>(SilentHost);
+    for (int i = 0; i < amp->ParamCount(); ++i)
+      amp->ParamChanged(i);
+  }
+
+  void SetParam(int index, double value)
+  {
+    amp->Param(index)->SetValue(value);
+    amp->ParamChanged(index);
+  }
+
+  void SetRate(double hz)
+  {
+    amp->StoreSampleRate(hz);
+    amp->PrepareProcessing();
+  }
+
+  // Runs `frames` of a test signal on both inputs; returns output 0.
+  std::vector<double> Run(int frames, double amplitude = 0.5)
+  {
+    std::vector<double> in = dsptest::TestSignal(frames, amplitude, 29), in1 = in;
+    std::vector<double> out0(in.size()), out1(in.size());
+    double* inputs[2] = {in.data(), in1.data()};
+    double* outputs[2] = {out0.data(), out1.data()};
+    amp->ProcessBlock(inputs, outputs, frames);
+    return out0;
+  }
+
+  bool SameBank(const FilterBank& a, const FilterBank& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+  bool MemoriesClear(const FilterBank& f)
+  {
+    for (int k = 0; k < kBiquadCount; ++k)
+      if (f.x1[k] != 0.0 || f.x2[k] != 0.0 || f.y1[k] != 0.0 || f.y2[k] != 0.0)
+        return false;
+    for (int i = 0; i < kOnePoleCount; ++i)
+      if (f.poleA.y[i] != 0.0 || f.poleB.y[i] != 0.0)
+        return false;
+    return true;
+  }
+
+  std::unique_ptr<OrvanneAmp> amp;
+};
+
+TEST_F(Amp, IdentityParametersAndPrograms)
+{
+  EXPECT_STREQ(amp->EffectName(), "Orvanne");
+  EXPECT_STREQ(amp->ProductName(), "");
+  EXPECT_STREQ(amp->MakerName(), "Bellwright");
+  EXPECT_EQ(amp->UniqueId(), 0x62776f76);  // 'bwov'
+  EXPECT_EQ(amp->MakerId(), 0x42777274);   // 'Bwrt'
+  EXPECT_EQ(amp->VendorVersion(), 0x10000);
+  EXPECT_EQ(amp->Latency(), 0);
+  EXPECT_FALSE(amp->DoesStateChunks());
+  EXPECT_FALSE(amp->IsInstrument());
+  EXPECT_TRUE(amp->LegalIO(1, 1));
+  EXPECT_TRUE(amp->LegalIO(2, 2));
+  EXPECT_FALSE(amp->LegalIO(1, 2));
+
+  ASSERT_EQ(amp->ParamCount(), 5);
+  const char* names[] = {"Level", "Drive", "Low", "High", "Channel"};
+  for (int i = 0; i < 4; ++i)
+  {
+    const IParameter* p = amp->Param(i);
+    EXPECT_STREQ(p->NameText(), names[i]);
+    EXPECT_EQ(p->Kind(), Continuous);
+    EXPECT_EQ(p->Value(), 0.5);
+    EXPECT_EQ(p->Min(), 0.0);
+    EXPECT_EQ(p->Max(), 1.0);
+    EXPECT_EQ(p->Step(), 0.001);
+    EXPECT_STREQ(p->UnitText(), "");
+  }
+  const IParameter* channel = amp->Param(OrvanneAmp::kChannel);
+  EXPECT_STREQ(channel->NameText(), "Channel");
+  EXPECT_EQ(channel->Kind(), Enumerated);
+  EXPECT_EQ(channel->Value(), 1.0);
+  EXPECT_STREQ(channel->ValueTextFor(0), "Clean");
+  EXPECT_STREQ(channel->ValueTextFor(1), "Dirty");
+
+  ASSERT_EQ(amp->PresetCount(), 16);
+  const struct
+  {
+    int preset;
+    const char* name;
+    double values[5];
+  } programs[] = {{0, "Dirty", {0.5, 0.3, 0.5, 0.5, 1}},  {1, "Clean", {0.5, 0.1, 0.5, 0.5, 0}},
+                  {2, "Init", {0.5, 0.5, 0.5, 0.5, 1}},   {9, "Init", {0.5, 0.5, 0.5, 0.5, 1}},
+                  {15, "Init", {0.5, 0.5, 0.5, 0.5, 1}}};
+  for (const auto& p : programs)
+  {
+    EXPECT_STREQ(amp->PresetName(p.preset), p.name);
+    ASSERT_TRUE(amp->LoadPreset(p.preset)) << p.preset;
+    for (int i = 0; i < 5; ++i)
+      EXPECT_EQ(amp->Param(i)->Value(), p.values[i]) << p.name << " param " << i;
+  }
+}
+
+TEST_F(Amp, DesignsOnlyWhenTheRateChanges)
+{
+  SetRate(44100.0);
+  FilterBank reference;
+  DesignFilterBank(reference, 44100.0, 0.5, 0.5);
+  EXPECT_TRUE(SameBank(amp->Filters(), reference));
+
+  Run(500);
+  const FilterBank running = amp->Filters();
+  ASSERT_FALSE(MemoriesClear(running));
+  SetRate(44100.0);  // block-size change, suspend: same rate
+  EXPECT_TRUE(SameBank(amp->Filters(), running));
+
+  for (double rate : {48000.0, 44100.0})
+  {
+    Run(500);
+    SetRate(rate);
+    DesignFilterBank(reference, rate, 0.5, 0.5);
+    EXPECT_TRUE(SameBank(amp->Filters(), reference)) << rate;
+    EXPECT_EQ(amp->DesignRate(), rate);
+  }
+}
+
+TEST_F(Amp, FullDesignUsesCurrentToneValues)
+{
+  amp->Param(OrvanneAmp::kLow)->SetValue(0.1);
+  amp->Param(OrvanneAmp::kHigh)->SetValue(0.9);
+  SetRate(96000.0);
+  FilterBank reference;
+  DesignFilterBank(reference, 96000.0, 0.1, 0.9);
+  EXPECT_TRUE(SameBank(amp->Filters(), reference));
+}
+
+// A rate no host can mean (unset, negative, not a number, absurd) is not designed from: the last
+// usable design and the memories stay, and the output stays finite.
+TEST_F(Amp, UnusableRatesKeepTheLastDesign)
+{
+  const double bad[] = {0.0, -48000.0, std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity(), 999.0, 2e6, 1e300};
+  // Before any usable rate the 44100 Hz design stands in.
+  SetRate(0.0);
+  FilterBank reference;
+  DesignFilterBank(reference, OrvanneAmp::kFallbackRate, 0.5, 0.5);
+  EXPECT_TRUE(SameBank(amp->Filters(), reference));
+
+  SetRate(32000.0);
+  Run(300);
+  for (double rate : bad)
+  {
+    const FilterBank before = amp->Filters();
+    SetRate(rate);
+    EXPECT_TRUE(SameBank(amp->Filters(), before)) << rate;
+    EXPECT_EQ(amp->DesignRate(), 32000.0) << rate;
+    SetParam(OrvanneAmp::kHigh, 0.5);  // tone sections are designed at the kept rate
+    EXPECT_TRUE(SameBank(amp->Filters(), before)) << rate;
+    for (double v : Run(300))
+      ASSERT_TRUE(std::isfinite(v)) << rate;
+  }
+  // The limits themselves are usable.
+  for (double rate : {OrvanneAmp::kMinRate, OrvanneAmp::kMaxRate})
+  {
+    SetRate(rate);
+    EXPECT_EQ(amp->DesignRate(), rate);
+  }
+}
+
+TEST_F(Amp, ParameterReactions)
+{
+  SetRate(48000.0);
+  SetParam(OrvanneAmp::kLevel, 0.5);
+  EXPECT_NEAR(amp->OutputGain(), 0.0238396, 5e-8);
+  SetParam(OrvanneAmp::kLevel, 1.0);
+  EXPECT_NEAR(amp->OutputGain(), 0.0585260, 5e-8);
+  SetParam(OrvanneAmp::kDrive, 0.37);
+  EXPECT_EQ(amp->DriveAmount(), 0.37);
+
+  Run(200);
+  FilterBank expected = amp->Filters();
+  SetParam(OrvanneAmp::kLow, 0.0);
+  SetParam(OrvanneAmp::kHigh, 1.0);
+  DesignToneLow(expected, 0.0, 48000.0);
+  DesignToneHigh(expected, 1.0, 48000.0);
+  EXPECT_TRUE(SameBank(amp->Filters(), expected)) << "only the tone coefficients change";
+
+  const double gain = amp->OutputGain(), drive = amp->DriveAmount();
+  SetParam(OrvanneAmp::kChannel, 0.0);
+  amp->ParamChanged(-1);
+  amp->ParamChanged(5);
+  amp->ParamChanged(1000);
+  EXPECT_TRUE(SameBank(amp->Filters(), expected));
+  EXPECT_EQ(amp->OutputGain(), gain);
+  EXPECT_EQ(amp->DriveAmount(), drive);
+}
+
+// The block runs the channel the parameter names, and a switch between blocks resets nothing.
+TEST_F(Amp, BlockRunsTheSelectedChannelFromStoredMemories)
+{
+  SetRate(44100.0);
+  const struct
+  {
+    double channelValue;
+    AmpChannel expected;
+  } table[] = {{1.0, AmpChannel::Dirty}, {0.0, AmpChannel::Clean}, {1.0, AmpChannel::Dirty},
+               {0.0, AmpChannel::Clean}};
+  FilterBank mirror = amp->Filters();
+  const std::vector<double> in = dsptest::TestSignal(256, 0.5, 29);
+  std::vector<double> expected0(in.size()), expected1(in.size());
+  for (const auto& t : table)
+  {
+    SetParam(OrvanneAmp::kChannel, t.channelValue);
+    const std::vector<double> out = Run(256);
+    const AmpSettings s{t.expected, amp->OutputGain(), amp->DriveAmount()};
+    ProcessAmpBlock(mirror, s, in.data(), in.data(), expected0.data(), expected1.data(), 256);
+    EXPECT_EQ(std::memcmp(out.data(), expected0.data(), sizeof(double) * out.size()), 0)
+        << t.channelValue;
+  }
+}
+} // namespace
