@@ -1,0 +1,135 @@
+// The audio path allocates nothing: every heap allocation made while the host's processing
+// callbacks (and parameter automation between them) run is counted, and the count must be zero.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "OrvanneAmp.h"
+
+namespace
+{
+std::atomic<bool> gCounting{false};
+std::atomic<long> gAllocations{0};
+
+void Count()
+{
+  if (gCounting.load(std::memory_order_relaxed))
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+} // namespace
+
+// The replacements below hand out malloc'd blocks, so releasing them with free is the match.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t n)
+{
+  Count();
+  if (void* p = std::malloc(n ? n : 1))
+    return p;
+  std::abort();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept
+{
+  Count();
+  return std::malloc(n ? n : 1);
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+#ifdef __GLIBC__
+// The framework's buffers use the C allocator; glibc lets the program interpose it.
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+extern "C" void* malloc(size_t n)
+{
+  Count();
+  return __libc_malloc(n);
+}
+extern "C" void* calloc(size_t n, size_t size)
+{
+  Count();
+  return __libc_calloc(n, size);
+}
+extern "C" void* realloc(void* p, size_t n)
+{
+  Count();
+  return __libc_realloc(p, n);
+}
+#endif
+
+namespace
+{
+VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float)
+{
+  return 0;
+}
+
+class CountAllocations
+{
+public:
+  CountAllocations()
+  {
+    gAllocations = 0;
+    gCounting = true;
+  }
+  ~CountAllocations() { gCounting = false; }
+  long Count() const { return gAllocations.load(); }
+};
+
+TEST(NoAllocation, CounterSeesAllocations)
+{
+  CountAllocations counter;
+  std::vector<int>* v = new std::vector<int>(100);
+  const long seen = counter.Count();
+  delete v;
+  EXPECT_GE(seen, 1);
+}
+
+TEST(NoAllocation, ProcessingCallbacksAndAutomationAllocateNothing)
+{
+  OrvanneAmp* amp = new OrvanneAmp(SilentHost);
+  AEffect* e = amp->Effect();
+  e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
+  e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+  e->dispatcher(e, effSetBlockSize, 0, 512, nullptr, 0.0f);
+  e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
+
+  const int kMax = 2000; // more than announced: hosts do that
+  std::vector<float> fin0(kMax, 0.25f), fin1(kMax, -0.1f), fout0(kMax), fout1(kMax);
+  std::vector<double> din0(kMax, 0.25), din1(kMax, -0.1), dout0(kMax), dout1(kMax);
+  float* fin[2] = {fin0.data(), fin1.data()};
+  float* fout[2] = {fout0.data(), fout1.data()};
+  double* din[2] = {din0.data(), din1.data()};
+  double* dout[2] = {dout0.data(), dout1.data()};
+
+  long allocations;
+  {
+    CountAllocations counter;
+    for (float channel : {0.0f, 1.0f})
+    {
+      e->setParameter(e, OrvanneAmp::kChannel, channel);
+      for (int frames : {1, 64, 512, 513, kMax})
+      {
+        e->setParameter(e, OrvanneAmp::kLow, 0.3f);
+        e->setParameter(e, OrvanneAmp::kHigh, 0.8f);
+        e->setParameter(e, OrvanneAmp::kDrive, 0.7f);
+        e->setParameter(e, OrvanneAmp::kLevel, 0.6f);
+        e->processReplacing(e, fin, fout, frames);
+        e->processDoubleReplacing(e, din, dout, frames);
+      }
+    }
+    allocations = counter.Count();
+  }
+  EXPECT_EQ(allocations, 0);
+  e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+}
+} // namespace
