@@ -3,6 +3,7 @@
 
 #include "raster/RasterBitmap.h"
 #include "raster/RasterCodec.h"
+#include "TestImages.h"
 
 #include <gtest/gtest.h>
 
@@ -60,48 +61,6 @@ std::vector<unsigned char> WriteFixture(const PngFixture& f)
 std::unique_ptr<RasterMemoryBitmap> Decode(const std::vector<unsigned char>& bytes)
 {
   return std::unique_ptr<RasterMemoryBitmap>(raster::DecodePng(bytes.data(), bytes.size()));
-}
-
-std::vector<unsigned char> WriteJpeg(int width, int height, bool grey, uint32_t (*colourAt)(int, int))
-{
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &mem, &size);
-  cinfo.image_width = width;
-  cinfo.image_height = height;
-  cinfo.input_components = grey ? 1 : 3;
-  cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 98, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<unsigned char> line(size_t(width) * 3);
-  while (cinfo.next_scanline < cinfo.image_height)
-  {
-    const int y = int(cinfo.next_scanline);
-    for (int x = 0; x < width; ++x)
-    {
-      const uint32_t c = colourAt(x, y);
-      if (grey)
-        line[x] = (c >> 8) & 0xFF;
-      else
-      {
-        line[x * 3] = (c >> 16) & 0xFF;
-        line[x * 3 + 1] = (c >> 8) & 0xFF;
-        line[x * 3 + 2] = c & 0xFF;
-      }
-    }
-    JSAMPROW row = line.data();
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<unsigned char> out(mem, mem + size);
-  std::free(mem);
-  return out;
 }
 
 void ExpectNear(uint32_t expected, uint32_t actual, int tolerance)
@@ -215,7 +174,7 @@ TEST(RasterPngTest, RefusesWhatIsNotACompletePng)
 TEST(RasterJpegTest, DecodesColourAndGreyOpaque)
 {
   auto halves = [](int x, int) -> uint32_t { return x < 8 ? 0xC02010u : 0x1030E0u; };
-  const std::vector<unsigned char> colour = WriteJpeg(16, 8, false, halves);
+  const std::vector<unsigned char> colour = WriteTestJpeg(16, 8, false, halves);
   std::unique_ptr<RasterMemoryBitmap> bm(raster::DecodeJpeg(colour.data(), colour.size()));
   ASSERT_TRUE(bm);
   ASSERT_EQ(16, bm->Width());
@@ -224,7 +183,7 @@ TEST(RasterJpegTest, DecodesColourAndGreyOpaque)
   ExpectNear(0xFF1030E0u, bm->Row(5)[13], 6);
 
   auto grey = [](int, int) -> uint32_t { return 0x005000u; };
-  const std::vector<unsigned char> g = WriteJpeg(8, 8, true, grey);
+  const std::vector<unsigned char> g = WriteTestJpeg(8, 8, true, grey);
   bm.reset(raster::DecodeJpeg(g.data(), g.size()));
   ASSERT_TRUE(bm);
   ExpectNear(0xFF505050u, bm->Row(4)[4], 2);
@@ -233,7 +192,7 @@ TEST(RasterJpegTest, DecodesColourAndGreyOpaque)
 TEST(RasterJpegTest, RefusesGarbageAndTruncatedData)
 {
   auto flat = [](int, int) -> uint32_t { return 0x808080u; };
-  const std::vector<unsigned char> good = WriteJpeg(16, 16, false, flat);
+  const std::vector<unsigned char> good = WriteTestJpeg(16, 16, false, flat);
   std::vector<unsigned char> cut(good.begin(), good.begin() + good.size() / 2);
   EXPECT_EQ(nullptr, raster::DecodeJpeg(cut.data(), cut.size()));
 
