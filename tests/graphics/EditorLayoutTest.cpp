@@ -9,6 +9,8 @@
 #include "controls/IBitmapControl.h"
 #include "controls/IKnobControl.h"
 #include "orvanne/editor/EditorLayout.h"
+#include "core/GrowBuffer.h"
+#include "graphics/PlatformEditor.h"
 #include "raster/RasterBitmap.h"
 
 namespace
@@ -213,4 +215,33 @@ TEST_F(PanelLayoutTest, LogoOpensTheInformationPanelAndAClickOnItClosesIt)
   EXPECT_EQ(Pixels(panel), closed);
   EXPECT_TRUE(plug.events.empty()); // the panel is nobody's parameter
 }
+#ifndef _WIN32
+TEST_F(PanelLayoutTest, HeadlessEditorRecordsValueEntryAndOpensNothing)
+{
+  auto* headless = static_cast<IHeadlessEditor*>(editor);
+  editor->PointerDown(235, 47, IMouseState{false, true, false, false, false});
+  editor->PointerUp(235, 47, IMouseState{false, true, false, false, false});
+  EXPECT_EQ(headless->ValueEntryCount(), 1);
+  EXPECT_EQ(headless->LastValueEntryControl(), editor->Control(3));
+  EXPECT_EQ(headless->LastValueEntryParameter(), plug.Param(1));
+
+  GrowBuffer path;
+  editor->AskForFile(&path, 1, "/tmp");
+  ASSERT_EQ(path.Size(), 1);
+  EXPECT_EQ(static_cast<const char*>(path.Data())[0], '\0');
+  IRgba colour(1, 2, 3, 4);
+  EXPECT_FALSE(editor->AskForColour(&colour, "pick"));
+  EXPECT_TRUE(colour == IRgba(1, 2, 3, 4));
+  EXPECT_FALSE(editor->OpenLink("https://example.org", "t", nullptr, nullptr));
+  EXPECT_FALSE(editor->HasWindow());
+
+  const int presented = headless->PresentCount();
+  editor->Control(2)->MarkDirty(false);
+  IBounds region;
+  ASSERT_TRUE(editor->CollectDirty(region));
+  editor->DrawRegion(region);
+  EXPECT_EQ(headless->PresentCount(), presented + 1);
+  EXPECT_TRUE(headless->LastPresented() == IBounds(177, 29, 213, 65));
+}
+#endif
 } // namespace
