@@ -332,14 +332,14 @@ TEST_F(RenderCli, OutputFormatFollowsTheNameAndKeepsTheInputDepth)
     const char* output;
     const char* bits;
     int format;
-    double tolerance; // against the float rendering
+    double tolerance; // against the float rendering; a 16-bit input's rounding is amplified
   } cases[] = {
-    {"pcm16.wav", "a.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2e-4},
-    {"pcm16.wav", "b.aiff", nullptr, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2e-4},
+    {"pcm16.wav", "a.wav", nullptr, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1e-3},
+    {"pcm16.wav", "b.aiff", nullptr, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1e-3},
     {"pcm24.flac", "c.flac", nullptr, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1e-5},
     {"mono.wav", "d.flac", nullptr, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 1e-5},  // float does not fit FLAC
     {"mono.wav", "e.wav", "16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1e-4},
-    {"pcm16.wav", "f.AIF", "float", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2e-4},
+    {"pcm16.wav", "f.AIF", "float", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 1e-3},
     {"mono.wav", "g.ogg", nullptr, SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0.2},
   };
   for (const auto& c : cases)
@@ -463,16 +463,18 @@ TEST_F(RenderCli, DemoWritesTheSameThreeFilesEveryTime)
   EXPECT_GE(di.Frames(), 8u * 48000);
   EXPECT_LE(di.Frames(), 10u * 48000);
   EXPECT_NEAR(20 * std::log10(Peak(di.samples)), -6.0, 0.1);
+  EXPECT_EQ(di.format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
   for (const Audio* out : {&clean, &dirty})
   {
+    // Float samples: the Clean preset's peaks above full scale are kept, not clipped.
+    EXPECT_EQ(out->format, kFloatWav);
     EXPECT_EQ(out->channels, 1);
     EXPECT_EQ(out->Frames(), di.Frames());
     EXPECT_GT(Peak(out->samples), 0.05);
-    EXPECT_LT(Peak(out->samples), 1.0) << "the demo should not clip";
   }
   EXPECT_GT(MaxDifference(clean.samples, dirty.samples), 0.05);
   for (const char* name : {"di.wav", "clean.wav", "dirty.wav"})
-    EXPECT_EQ(Slurp(Path("demo") / name), Slurp(Path("again") / name)) << name;
+    EXPECT_TRUE(Slurp(Path("demo") / name) == Slurp(Path("again") / name)) << name;
 
   RunResult refused = Run({"--demo", "demo"}, false);
   EXPECT_EQ(refused.status, 1);

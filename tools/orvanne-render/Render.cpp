@@ -305,6 +305,9 @@ bool RenderFile(PluginLibrary& library, const ResolvedSettings& settings, const 
       return Fail("cannot write '%s': %s", outputPath.c_str(), SndfileError(nullptr).c_str());
     // Without this, libsndfile wraps samples beyond full scale around in integer formats.
     sf_command(out.get(), SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    // The peak chunk of float files carries the time of writing; without it the same render
+    // gives the same bytes.
+    sf_command(out.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 
     const sf_count_t tailFrames = static_cast<sf_count_t>(std::llround(options.tailSeconds * inInfo.samplerate));
     long long clipped = 0;
