@@ -28,58 +28,123 @@ uint32_t Channel(uint32_t p, int shift)
   return (p >> shift) & 0xFF;
 }
 
-// One pixel of destination d meeting source s at factor f (0..256), all four channels alike.
-uint32_t Combine(uint32_t d, uint32_t s, int f, Blend blend)
+// Mixing d toward s by f / 256, two channels per multiply: each 16-bit lane holds at most
+// 255 * 256 + 128, so no lane carries into the next and the result is exactly the per-channel
+// formula.
+uint32_t Mix(uint32_t d, uint32_t s, uint32_t f)
+{
+  const uint32_t g = 256 - f;
+  const uint32_t rb = (((d & 0xFF00FFu) * g + (s & 0xFF00FFu) * f + 0x800080u) >> 8) & 0xFF00FFu;
+  const uint32_t ag = ((((d >> 8) & 0xFF00FFu) * g + ((s >> 8) & 0xFF00FFu) * f + 0x800080u) >> 8) &
+                      0xFF00FFu;
+  return rb | (ag << 8);
+}
+
+uint32_t AddScaled(uint32_t d, uint32_t s, uint32_t f)
 {
   uint32_t out = 0;
-  const uint32_t uf = uint32_t(f);
+  for (int shift = 0; shift < 32; shift += 8)
+  {
+    const uint32_t c = Channel(d, shift) + ((Channel(s, shift) * f + 128) >> 8);
+    out |= (c > 255 ? 255 : c) << shift;
+  }
+  return out;
+}
+
+uint32_t DodgeScaled(uint32_t d, uint32_t s, uint32_t f)
+{
+  uint32_t out = 0;
   for (int shift = 0; shift < 32; shift += 8)
   {
     const uint32_t dc = Channel(d, shift);
-    const uint32_t sc = Channel(s, shift);
-    uint32_t c = 0;
-    switch (blend)
+    const uint32_t sf = Channel(s, shift) * f;
+    uint32_t c;
+    if (dc == 0)
+      c = 0;
+    else if (sf >= 65280)
+      c = 255;
+    else
     {
-    case Blend::SourceOver:
-    case Blend::Replace:
-      c = (dc * (256 - uf) + sc * uf + 128) >> 8;
-      break;
-    case Blend::Add:
-      c = std::min<uint32_t>(255, dc + ((sc * uf + 128) >> 8));
-      break;
-    case Blend::Dodge:
-    {
-      const uint32_t sf = sc * uf;
-      if (dc == 0)
-        c = 0;
-      else if (sf >= 65280)
-        c = 255;
-      else
-      {
-        const uint32_t den = 65280 - sf;
-        c = std::min<uint32_t>(255, (dc * 65280 + den / 2) / den);
-      }
-      break;
-    }
+      const uint32_t den = 65280 - sf;
+      c = std::min<uint32_t>(255, (dc * 65280 + den / 2) / den);
     }
     out |= c << shift;
   }
   return out;
 }
 
-// The factor a blit gives a source pixel.
-int BlitFactor(uint32_t s, int w, Blend blend)
+// One pixel of destination d meeting source s at factor f (0..256), all four channels alike.
+template <Blend B> uint32_t CombineAs(uint32_t d, uint32_t s, uint32_t f)
 {
-  if (blend == Blend::Replace)
+  if (B == Blend::Add)
+    return AddScaled(d, s, f);
+  if (B == Blend::Dodge)
+    return DodgeScaled(d, s, f);
+  return f == 256 ? s : Mix(d, s, f);
+}
+
+uint32_t Combine(uint32_t d, uint32_t s, int f, Blend blend)
+{
+  switch (blend)
+  {
+  case Blend::Add:
+    return CombineAs<Blend::Add>(d, s, uint32_t(f));
+  case Blend::Dodge:
+    return CombineAs<Blend::Dodge>(d, s, uint32_t(f));
+  default:
+    return CombineAs<Blend::Replace>(d, s, uint32_t(f));
+  }
+}
+
+// The factor a blit gives a source pixel.
+template <Blend B> uint32_t BlitFactor(uint32_t s, uint32_t w)
+{
+  if (B == Blend::Replace)
     return w;
-  return int((Channel(s, 24) * uint32_t(w) + 127) / 255);
+  return ((s >> 24) * w + 127) / 255;
+}
+
+template <Blend B> void BlendPixelAs(uint32_t& d, uint32_t s, uint32_t w)
+{
+  const uint32_t f = BlitFactor<B>(s, w);
+  if (f > 0)
+    d = CombineAs<B>(d, s, f);
 }
 
 void BlendPixel(uint32_t& d, uint32_t s, int w, Blend blend)
 {
-  const int f = BlitFactor(s, w, blend);
-  if (f > 0)
-    d = Combine(d, s, f, blend);
+  switch (blend)
+  {
+  case Blend::SourceOver:
+    return BlendPixelAs<Blend::SourceOver>(d, s, uint32_t(w));
+  case Blend::Replace:
+    return BlendPixelAs<Blend::Replace>(d, s, uint32_t(w));
+  case Blend::Add:
+    return BlendPixelAs<Blend::Add>(d, s, uint32_t(w));
+  case Blend::Dodge:
+    return BlendPixelAs<Blend::Dodge>(d, s, uint32_t(w));
+  }
+}
+
+template <Blend B> void BlendRow(uint32_t* d, const uint32_t* s, int64_t n, uint32_t w)
+{
+  for (int64_t i = 0; i < n; ++i)
+    BlendPixelAs<B>(d[i], s[i], w);
+}
+
+void BlendSpan(uint32_t* d, const uint32_t* s, int64_t n, int w, Blend blend)
+{
+  switch (blend)
+  {
+  case Blend::SourceOver:
+    return BlendRow<Blend::SourceOver>(d, s, n, uint32_t(w));
+  case Blend::Replace:
+    return BlendRow<Blend::Replace>(d, s, n, uint32_t(w));
+  case Blend::Add:
+    return BlendRow<Blend::Add>(d, s, n, uint32_t(w));
+  case Blend::Dodge:
+    return BlendRow<Blend::Dodge>(d, s, n, uint32_t(w));
+  }
 }
 
 void PaintPixel(RasterBitmap& bm, int x, int y, uint32_t colour, int f, Blend blend)
@@ -293,8 +358,7 @@ void Blit(RasterBitmap& dest, const RasterBitmap& src, int dstX, int dstY, int s
       std::memcpy(d, s, size_t(cw) * 4);
       continue;
     }
-    for (int64_t i = 0; i < cw; ++i)
-      BlendPixel(d[i], s[i], w, blend);
+    BlendSpan(d, s, cw, w, blend);
   }
 }
 
