@@ -1,10 +1,13 @@
 // Runs the orvanne-render executable on the built plug-in, as a user would, and checks the
 // files it writes and the errors it reports.
 
+#include "vst/VstAbi.h"
+
 #include <gtest/gtest.h>
 
-#include <sndfile.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sndfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,6 +129,49 @@ double Peak(const std::vector<double>& samples)
   for (double s : samples)
     peak = std::max(peak, std::fabs(s));
   return peak;
+}
+
+VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+  return opcode == audioMasterVersion ? kVstVersion : 0;
+}
+
+// The plug-in driven directly through its effect record, mono, in double precision: what the
+// program must reproduce.
+std::vector<double> ReferenceRender(const std::vector<double>& input, int rate, int program)
+{
+  std::vector<double> output;
+  void* library = dlopen(ORVANNE_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+  if (!library)
+    return output;
+  auto entry = reinterpret_cast<VstPluginMainProc>(dlsym(library, "VSTPluginMain"));
+  AEffect* effect = entry ? entry(SilentHost) : nullptr;
+  if (effect)
+  {
+    effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
+    const int block = 256;
+    effect->dispatcher(effect, effSetBlockSize, 0, block, nullptr, 0.0f);
+    VstSpeakerArrangement in = {}, out = {};
+    in.numChannels = out.numChannels = 1;
+    effect->dispatcher(effect, effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out, 0.0f);
+    effect->dispatcher(effect, effSetProgram, 0, program, nullptr, 0.0f);
+    effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+    std::vector<double> zeros(block, 0.0), sink(block, 0.0), result(block, 0.0);
+    for (size_t at = 0; at < input.size(); at += block)
+    {
+      int frames = static_cast<int>(std::min<size_t>(block, input.size() - at));
+      std::vector<double> chunk(input.begin() + at, input.begin() + at + frames);
+      double* ins[2] = {chunk.data(), zeros.data()};
+      double* outs[2] = {result.data(), sink.data()};
+      effect->processDoubleReplacing(effect, ins, outs, frames);
+      output.insert(output.end(), result.begin(), result.begin() + frames);
+    }
+    effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+  }
+  dlclose(library);
+  return output;
 }
 
 constexpr int kRate = 48000;
@@ -317,6 +363,21 @@ TEST_F(RenderCli, PrecisionAndBlockSizeDoNotChangeTheSound)
     Audio other = Render("double.wav", std::string("block") + block + ".wav",
                          {"--precision", "64", "--tail", "0.1", "--block", block});
     EXPECT_EQ(MaxDifference(other.samples, wide.samples), 0.0);
+  }
+}
+
+TEST_F(RenderCli, RendersWhatThePluginMakesOfTheInput)
+{
+  // Three of the program's 512-frame blocks and a part of one, so the last call is short.
+  const std::vector<double> tone = TestTone(3 * 512 + 77, kRate);
+  ASSERT_TRUE(WriteAudio(Path("tone.wav"), 1, kRate, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, tone));
+  for (int program : {0, 1})
+  {
+    SCOPED_TRACE(program);
+    std::vector<double> expected = ReferenceRender(tone, kRate, program);
+    ASSERT_EQ(expected.size(), tone.size());
+    Audio rendered = Render("tone.wav", "tone-out.wav", {"--precision", "64", "--preset", std::to_string(program)});
+    EXPECT_EQ(MaxDifference(rendered.samples, expected), 0.0);
   }
 }
 
