@@ -37,13 +37,16 @@ bool ClassRegistered()
   return GetClassInfoA(GetModuleHandleA(nullptr), IEditorWindow::kWindowClassName, &wc) != 0;
 }
 
+BOOL CALLBACK CountChild(HWND, LPARAM count)
+{
+  ++*reinterpret_cast<int*>(count);
+  return TRUE;
+}
+
 int ChildCount(HWND parent)
 {
   int n = 0;
-  EnumChildWindows(parent, [](HWND, LPARAM count) -> BOOL {
-    ++*reinterpret_cast<int*>(count);
-    return TRUE;
-  }, reinterpret_cast<LPARAM>(&n));
+  EnumChildWindows(parent, CountChild, reinterpret_cast<LPARAM>(&n));
   return n;
 }
 

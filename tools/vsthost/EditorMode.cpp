@@ -1,0 +1,441 @@
+#include "EditorMode.h"
+
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "PluginLibrary.h"
+#include "raster/RasterBitmap.h"
+#include "raster/RasterCodec.h"
+
+namespace
+{
+constexpr int kValueEntryId = 99;
+constexpr int kSettleMs = 100; // a little over two editor redraw periods
+
+void Say(const char* format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  vprintf(format, args);
+  va_end(args);
+  fputc('\n', stdout);
+  fflush(stdout);
+}
+
+LRESULT CALLBACK FrameProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+  return DefWindowProcA(w, msg, wParam, lParam);
+}
+
+class EditorHost
+{
+public:
+  explicit EditorHost(AEffect* effect) : mEffect(effect) {}
+  ~EditorHost()
+  {
+    if (mFrame)
+      DestroyWindow(mFrame);
+  }
+
+  bool Open();
+  void Close();
+  // Runs the message loop, idling the editor as hosts do.
+  void Idle(int milliseconds);
+  bool Run(const std::string& line, int lineNumber);
+  void ReportParams();
+
+private:
+  VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr)
+  {
+    return mEffect->dispatcher(mEffect, opcode, index, value, ptr, 0.0f);
+  }
+  HWND Editor() const { return mFrame ? GetWindow(mFrame, GW_CHILD) : nullptr; }
+  HWND EntryBox() const { return Editor() ? GetDlgItem(Editor(), kValueEntryId) : nullptr; }
+  POINT Screen(int x, int y) const
+  {
+    POINT p = {x, y};
+    ClientToScreen(Editor() ? Editor() : mFrame, &p);
+    return p;
+  }
+  bool Screenshot(const std::string& path);
+
+  AEffect* mEffect;
+  HWND mFrame = nullptr;
+  int mWidth = 0;
+  int mHeight = 0;
+};
+
+void SendOne(INPUT in)
+{
+  SendInput(1, &in, sizeof in);
+  Sleep(2);
+}
+
+void MoveTo(POINT p)
+{
+  // Absolute input spans 0..65535 over the screen; rounding up lands on exactly this pixel.
+  int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = (p.x * 65536 + w - 1) / w;
+  in.mi.dy = (p.y * 65536 + h - 1) / h;
+  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendOne(in);
+}
+
+void Button(bool right, bool down)
+{
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = right ? (down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP)
+                        : (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
+  SendOne(in);
+}
+
+void Key(WORD vk, wchar_t unicode)
+{
+  INPUT in = {};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.wScan = unicode;
+  in.ki.dwFlags = vk ? 0 : KEYEVENTF_UNICODE;
+  SendOne(in);
+  in.ki.dwFlags |= KEYEVENTF_KEYUP;
+  SendOne(in);
+}
+
+WORD KeyCode(const std::string& name)
+{
+  struct Named
+  {
+    const char* name;
+    WORD vk;
+  } keys[] = {{"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"tab", VK_TAB},   {"up", VK_UP},
+              {"down", VK_DOWN},     {"left", VK_LEFT},     {"right", VK_RIGHT}, {"space", VK_SPACE}};
+  for (const Named& k : keys)
+    if (name == k.name)
+      return k.vk;
+  if (name.size() == 1)
+  {
+    SHORT vk = VkKeyScanA(name[0]);
+    if (vk != -1)
+      return static_cast<WORD>(vk & 0xFF);
+  }
+  return 0;
+}
+
+bool EditorHost::Open()
+{
+  ERect* rect = nullptr;
+  if (!Dispatch(effEditGetRect, 0, 0, &rect) || !rect)
+  {
+    fprintf(stderr, "vsthost: the plug-in reports no editor rectangle\n");
+    return false;
+  }
+  mWidth = rect->right - rect->left;
+  mHeight = rect->bottom - rect->top;
+  Say("editor.rect=%d,%d,%d,%d", rect->top, rect->left, rect->bottom, rect->right);
+
+  WNDCLASSA wc = {};
+  wc.lpfnWndProc = FrameProc;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  wc.lpszClassName = "VsthostEditorFrame";
+  RegisterClassA(&wc);
+  RECT frame = {0, 0, mWidth, mHeight};
+  DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+  AdjustWindowRect(&frame, style, FALSE);
+  mFrame = CreateWindowExA(0, wc.lpszClassName, "vsthost editor", style, 0, 0,
+                           frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                           wc.hInstance, nullptr);
+  if (!mFrame)
+  {
+    fprintf(stderr, "vsthost: cannot create the host window\n");
+    return false;
+  }
+  SetForegroundWindow(mFrame);
+  VstIntPtr opened = Dispatch(effEditOpen, 0, 0, mFrame);
+  Say("editor.open=%lld", static_cast<long long>(opened));
+  if (!opened || !Editor())
+  {
+    fprintf(stderr, "vsthost: effEditOpen made no window\n");
+    return false;
+  }
+  Idle(2 * kSettleMs);
+  return true;
+}
+
+void EditorHost::Close()
+{
+  Dispatch(effEditClose);
+  Say("editor.closed children=%d", Editor() ? 1 : 0);
+}
+
+void EditorHost::Idle(int milliseconds)
+{
+  DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
+  DWORD nextIdle = GetTickCount();
+  do
+  {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (static_cast<LONG>(GetTickCount() - nextIdle) >= 0)
+    {
+      Dispatch(effEditIdle);
+      nextIdle = GetTickCount() + 20;
+    }
+    Sleep(1);
+  } while (static_cast<LONG>(GetTickCount() - end) < 0);
+}
+
+void EditorHost::ReportParams()
+{
+  for (int i = 0; i < mEffect->numParams; ++i)
+  {
+    char display[64] = {};
+    Dispatch(effGetParamDisplay, i, 0, display);
+    display[sizeof display - 1] = 0;
+    Say("param.%d.value=%.6f", i, static_cast<double>(mEffect->getParameter(mEffect, i)));
+    Say("param.%d.display=%s", i, display);
+  }
+}
+
+bool EditorHost::Screenshot(const std::string& path)
+{
+  HWND editor = Editor();
+  if (!editor)
+    return false;
+  RasterMemoryBitmap picture(mWidth, mHeight);
+  if (!picture.Pixels())
+    return false;
+  HDC windowDC = GetDC(editor);
+  HDC memory = CreateCompatibleDC(windowDC);
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = mWidth;
+  info.bmiHeader.biHeight = -mHeight;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  bool ok = dib && bits;
+  if (ok)
+  {
+    HGDIOBJ old = SelectObject(memory, dib);
+    ok = BitBlt(memory, 0, 0, mWidth, mHeight, windowDC, 0, 0, SRCCOPY) != 0;
+    GdiFlush();
+    const uint32_t* src = static_cast<const uint32_t*>(bits);
+    for (int y = 0; y < mHeight; ++y)
+      for (int x = 0; x < mWidth; ++x)
+        picture.Row(y)[x] = 0xFF000000u | (src[y * mWidth + x] & 0xFFFFFFu);
+    SelectObject(memory, old);
+  }
+  if (dib)
+    DeleteObject(dib);
+  DeleteDC(memory);
+  ReleaseDC(editor, windowDC);
+  return ok && raster::WritePngFile(picture, raster::PngAlpha::Drop, HostPath(path).c_str());
+}
+
+bool EditorHost::Run(const std::string& line, int lineNumber)
+{
+  std::istringstream in(line);
+  std::string op;
+  if (!(in >> op) || op[0] == '#')
+    return true;
+  std::string rest;
+  std::getline(in >> std::ws, rest);
+  std::istringstream args(rest);
+  int x = 0, y = 0;
+  bool ok = true;
+
+  if (op == "wait")
+  {
+    int ms = 0;
+    ok = static_cast<bool>(args >> ms);
+    Idle(ms);
+    return ok;
+  }
+  if (op == "move" && (args >> x >> y))
+    MoveTo(Screen(x, y));
+  else if (op == "down" || op == "up")
+    Button(rest == "right", op == "down");
+  else if (op == "click" && (args >> x >> y))
+  {
+    std::string which;
+    args >> which;
+    MoveTo(Screen(x, y));
+    Button(which == "right", true);
+    Button(which == "right", false);
+  }
+  else if (op == "dblclick" && (args >> x >> y))
+  {
+    MoveTo(Screen(x, y));
+    for (int i = 0; i < 2; ++i)
+    {
+      Button(false, true);
+      Button(false, false);
+    }
+  }
+  else if (op == "drag" && (args >> x >> y))
+  {
+    int dx = 0, dy = 0, steps = 8;
+    ok = static_cast<bool>(args >> dx >> dy);
+    if (!(args >> steps) || steps < 1)
+      steps = 8;
+    MoveTo(Screen(x, y));
+    Button(false, true);
+    for (int i = 1; i <= steps; ++i)
+    {
+      MoveTo(Screen(x + dx * i / steps, y + dy * i / steps));
+      Idle(5);
+    }
+    Button(false, false);
+  }
+  else if (op == "wheel" && (args >> x >> y))
+  {
+    int delta = 0;
+    ok = static_cast<bool>(args >> delta);
+    POINT p = Screen(x, y);
+    PostMessageA(Editor(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<short>(delta)),
+                 MAKELPARAM(p.x, p.y));
+  }
+  else if (op == "type")
+  {
+    for (char c : rest)
+      Key(0, static_cast<unsigned char>(c));
+  }
+  else if (op == "key")
+  {
+    WORD vk = KeyCode(rest);
+    ok = vk != 0;
+    if (ok)
+      Key(vk, 0);
+  }
+  else if (op == "entry")
+  {
+    HWND box = EntryBox();
+    if (!box)
+    {
+      Say("editor.entry none");
+      return true;
+    }
+    char cls[32] = {}, text[64] = {};
+    GetClassNameA(box, cls, sizeof cls);
+    GetWindowTextA(box, text, sizeof text);
+    RECT r;
+    GetWindowRect(box, &r);
+    MapWindowPoints(nullptr, Editor(), reinterpret_cast<POINT*>(&r), 2);
+    Say("editor.entry class=%s x=%ld y=%ld w=%ld h=%ld text=%s", cls, r.left, r.top,
+        r.right - r.left, r.bottom - r.top, text);
+    for (LRESULT i = 0, n = SendMessageA(box, CB_GETCOUNT, 0, 0); i < n && i < 64; ++i)
+    {
+      char item[64] = {};
+      if (SendMessageA(box, CB_GETLBTEXTLEN, i, 0) < static_cast<LRESULT>(sizeof item))
+        SendMessageA(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(item));
+      Say("editor.entry.item.%d=%s", static_cast<int>(i), item);
+    }
+    if (SendMessageA(box, CB_GETCOUNT, 0, 0) > 0)
+      Say("editor.entry.selected=%d", static_cast<int>(SendMessageA(box, CB_GETCURSEL, 0, 0)));
+    return true;
+  }
+  else if (op == "click-entry" || op == "pick-entry")
+  {
+    HWND box = EntryBox();
+    ok = box != nullptr;
+    if (ok)
+    {
+      RECT r;
+      GetWindowRect(box, &r);
+      MoveTo(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+      Button(false, true);
+      Button(false, false);
+    }
+    if (ok && op == "pick-entry")
+    {
+      int index = 0;
+      ok = static_cast<bool>(args >> index);
+      Idle(kSettleMs);
+      COMBOBOXINFO info = {};
+      info.cbSize = sizeof info;
+      ok = ok && GetComboBoxInfo(box, &info) && info.hwndList;
+      if (ok)
+      {
+        RECT list;
+        GetWindowRect(info.hwndList, &list);
+        int itemHeight = static_cast<int>(SendMessageA(box, CB_GETITEMHEIGHT, 0, 0));
+        MoveTo(POINT{(list.left + list.right) / 2, list.top + itemHeight * index + itemHeight / 2});
+        Button(false, true);
+        Button(false, false);
+      }
+    }
+  }
+  else if (op == "screenshot")
+    ok = !rest.empty() && Screenshot(rest);
+  else if (op == "params")
+    ReportParams();
+  else if (op == "reopen")
+  {
+    Close();
+    Idle(kSettleMs);
+    VstIntPtr opened = Dispatch(effEditOpen, 0, 0, mFrame);
+    Say("editor.open=%lld", static_cast<long long>(opened));
+    ok = opened && Editor();
+  }
+  else if (op == "print")
+    Say("editor.print %s", rest.c_str());
+  else
+    ok = false;
+
+  if (!ok)
+  {
+    fprintf(stderr, "vsthost: editor script line %d cannot be run: %s\n", lineNumber, line.c_str());
+    return false;
+  }
+  Idle(kSettleMs);
+  return true;
+}
+} // namespace
+
+int RunEditorMode(AEffect* effect, const EditorModeOptions& options)
+{
+  if (!effect)
+    return 1;
+  std::vector<std::string> lines;
+  if (!options.script.empty())
+  {
+    std::ifstream file(options.script);
+    if (!file)
+    {
+      fprintf(stderr, "vsthost: cannot read editor script %s\n", options.script.c_str());
+      return 1;
+    }
+    for (std::string line; std::getline(file, line);)
+      lines.push_back(line);
+  }
+
+  EditorHost host(effect);
+  if (!host.Open())
+    return 1;
+  bool ok = true;
+  if (lines.empty())
+    host.Idle(options.idleMs);
+  for (size_t i = 0; i < lines.size() && ok; ++i)
+    ok = host.Run(lines[i], static_cast<int>(i + 1));
+  host.Close();
+  host.ReportParams();
+  return ok ? 0 : 1;
+}

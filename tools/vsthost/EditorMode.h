@@ -1,0 +1,37 @@
+#pragma once
+// The test host's editor mode (Windows builds): a top-level window that hosts the plug-in's
+// editor as its child the way a real host does (effEditGetRect, effEditOpen, a message loop
+// calling effEditIdle, effEditClose), runs scripted input against it and reports what happened.
+//
+// Script: one action per line, '#' starts a comment; coordinates are editor pixels.
+//   wait MS                  run the message loop for MS milliseconds
+//   move X Y                 pointer to (X, Y) (real input through SendInput)
+//   down [right] / up [right]  press / release the left (or right) button where the pointer is
+//   click X Y [right]        move, press, release
+//   dblclick X Y             two left clicks within the double-click time
+//   drag X Y DX DY [STEPS]   press at (X, Y), move by (DX, DY) in STEPS steps (default 8), release
+//   wheel X Y DELTA          a wheel message over (X, Y), DELTA in 1/120 notches
+//   type TEXT                the rest of the line, typed character by character
+//   key NAME                 return, escape, tab, up, down, left, right, space, or one character
+//   entry                    report the value-entry box: "editor.entry ..." or "editor.entry none"
+//   click-entry              click into the middle of the value-entry box (it takes the focus)
+//   pick-entry INDEX         drop the value-entry list and click its entry INDEX
+//   screenshot FILE          write the editor area as a PNG (pixels the screen shows)
+//   params                   print every parameter as param.N.value=... and param.N.display=...
+//   reopen                   effEditClose, then effEditOpen into the same window
+//   print TEXT               echo "editor.print TEXT" (markers in the output)
+// Each action waits for the editor's next redraw (about 100 ms) before the next one. After the
+// script the editor is closed and the parameters are printed once more.
+
+#include <string>
+
+#include "VstAbi.h"
+
+struct EditorModeOptions
+{
+  std::string script; // action script file (a Unix path under Wine); empty: open, idle, close
+  int idleMs = 500;   // how long the editor idles when there is no script
+};
+
+// 0 when the editor opened and every action ran; 1 otherwise (the reason goes to stderr).
+int RunEditorMode(AEffect* effect, const EditorModeOptions& options);
