@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+#include "BenchSupport.h"
+
 #include "FilterBank.h"
 #include "ReferenceCascade.h"
 
@@ -76,10 +78,8 @@ void BM_SilentBlockAfterSilence(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_Kernel_Dirty)->Arg(16)->Arg(64)->Arg(256)->Arg(1024);
-BENCHMARK(BM_Reference_Dirty)->Arg(16)->Arg(64)->Arg(256)->Arg(1024);
-BENCHMARK(BM_Kernel_Clean)->Arg(16)->Arg(64)->Arg(256)->Arg(1024);
-BENCHMARK(BM_Reference_Clean)->Arg(16)->Arg(64)->Arg(256)->Arg(1024);
-BENCHMARK(BM_SilentBlockAfterSilence)->Args({64, 1})->Args({64, 0});
-
-BENCHMARK_MAIN();
+BENCHMARK(BM_Kernel_Dirty) ORV_BLOCK_SIZES;
+BENCHMARK(BM_Reference_Dirty) ORV_BLOCK_SIZES;
+BENCHMARK(BM_Kernel_Clean) ORV_BLOCK_SIZES;
+BENCHMARK(BM_Reference_Clean) ORV_BLOCK_SIZES;
+BENCHMARK(BM_SilentBlockAfterSilence)->Args({64, 1})->Args({64, 0})->ComputeStatistics("min", orvbench::Min);

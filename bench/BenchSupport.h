@@ -1,0 +1,19 @@
+#pragma once
+// Shared benchmark settings. The machine is shared, so every benchmark also reports the fastest of
+// its repetitions ("_min"), the figure least disturbed by other load; run with
+// --benchmark_repetitions=N to get it.
+
+#include <algorithm>
+#include <vector>
+
+namespace orvbench
+{
+inline double Min(const std::vector<double>& v)
+{
+  return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+} // namespace orvbench
+
+// The host block sizes measured everywhere.
+#define ORV_BLOCK_SIZES                                                                            \
+  ->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096)->ComputeStatistics("min", orvbench::Min)

@@ -1,0 +1,71 @@
+// The plug-in through its effect record, as a host drives it: processReplacing (float) and
+// processDoubleReplacing at 48 kHz for both channels, with the block size announced beforehand.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "BenchSupport.h"
+
+#include "OrvanneAmp.h"
+
+namespace
+{
+VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float)
+{
+  return 0;
+}
+
+struct Host
+{
+  explicit Host(int frames, float channel) : amp(new OrvanneAmp(SilentHost)), e(amp->Effect())
+  {
+    e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
+    e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    e->dispatcher(e, effSetBlockSize, 0, frames, nullptr, 0.0f);
+    e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
+    e->setParameter(e, OrvanneAmp::kChannel, channel);
+  }
+  ~Host() { e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f); }
+  OrvanneAmp* amp;
+  AEffect* e;
+};
+
+template <class Sample>
+void RunCallback(benchmark::State& state, bool dirty)
+{
+  const int frames = static_cast<int>(state.range(0));
+  Host host(frames, dirty ? 1.0f : 0.0f);
+  const size_t n = static_cast<size_t>(frames);
+  std::vector<Sample> in0(n), in1(n), out0(n), out1(n);
+  for (int i = 0; i < frames; ++i)
+  {
+    in0[size_t(i)] = Sample(0.4 * std::sin(i * 0.0147));
+    in1[size_t(i)] = Sample(0.2 * std::sin(i * 0.0931));
+  }
+  Sample* ins[2] = {in0.data(), in1.data()};
+  Sample* outs[2] = {out0.data(), out1.data()};
+  for (auto _ : state)
+  {
+    if constexpr (sizeof(Sample) == sizeof(float))
+      host.e->processReplacing(host.e, ins, outs, frames);
+    else
+      host.e->processDoubleReplacing(host.e, ins, outs, frames);
+    benchmark::DoNotOptimize(out0.data());
+    benchmark::ClobberMemory();
+  }
+  state.counters["ns_per_frame"] = benchmark::Counter(
+      double(state.iterations()) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_ProcessReplacing_Dirty(benchmark::State& s) { RunCallback<float>(s, true); }
+void BM_ProcessReplacing_Clean(benchmark::State& s) { RunCallback<float>(s, false); }
+void BM_ProcessDoubleReplacing_Dirty(benchmark::State& s) { RunCallback<double>(s, true); }
+void BM_ProcessDoubleReplacing_Clean(benchmark::State& s) { RunCallback<double>(s, false); }
+} // namespace
+
+BENCHMARK(BM_ProcessReplacing_Dirty) ORV_BLOCK_SIZES;
+BENCHMARK(BM_ProcessReplacing_Clean) ORV_BLOCK_SIZES;
+BENCHMARK(BM_ProcessDoubleReplacing_Dirty) ORV_BLOCK_SIZES;
+BENCHMARK(BM_ProcessDoubleReplacing_Clean) ORV_BLOCK_SIZES;
