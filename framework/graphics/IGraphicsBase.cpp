@@ -95,8 +95,18 @@ bool IGraphicsBase::DrawRegion(const IBounds& region)
   for (int i = 0; i < n; ++i)
   {
     IControl* control = mControls.Get(i);
-    if (!control->IsHidden() && region.Meets(control->GetRect()))
+    const IBounds& rect = control->GetRect();
+    if (control->IsHidden())
+    {
+      control->MarkClean();
+      continue;
+    }
+    if (region.Meets(rect))
       control->Render(*this);
+    else if (!rect.Empty())
+      // Not painted by this pass (a window exposure repaints only part of the panel): a pending
+      // redraw must survive until a pass that covers the control.
+      continue;
     control->MarkClean();
   }
   return PresentRegion(region);

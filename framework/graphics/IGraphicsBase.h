@@ -96,7 +96,8 @@ public:
   void MarkAllDirty();
   // Extends region by the rectangles of the controls that need redrawing; clears nothing.
   bool CollectDirty(IBounds& region);
-  // Draws every visible control meeting region bottom to top, cleans every control, presents.
+  // Draws every visible control meeting region bottom to top, cleans the controls it drew and the
+  // hidden ones, presents. A control outside region keeps its redraw pending.
   bool DrawRegion(const IBounds& region);
 
   int ControlAt(int x, int y) const;

@@ -151,6 +151,20 @@ TEST_F(GraphicsBaseTest, DrawRegionDrawsWhatMeetsItBottomToTopAndCleansEverythin
     EXPECT_FALSE(gfx->Control(i)->NeedsRedraw()) << i;
 }
 
+TEST_F(GraphicsBaseTest, PartialRepaintLeavesControlsOutsideItDirty)
+{
+  BuildProbes();
+  DrainTicks();
+  // A knob turned by the user, then a window exposure repaints only another corner.
+  gfx->Control(2)->MarkDirty(false);
+  gfx->DrawRegion(IBounds(0, 0, 20, 20));
+  EXPECT_TRUE(gfx->Control(2)->NeedsRedraw());
+  log.clear();
+  EXPECT_TRUE(gfx->Tick());
+  EXPECT_EQ(log, "a:render b:render ");
+  EXPECT_FALSE(gfx->Control(2)->NeedsRedraw());
+}
+
 TEST_F(GraphicsBaseTest, HiddenAndDimmedControlsAreNotFound)
 {
   BuildProbes();
