@@ -261,39 +261,42 @@ TEST_F(RenderCli, BadInputsFailWithOneLineAndWriteNothing)
 
   const struct
   {
+    int status; // 2: the command line itself is wrong; 1: anything else
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-    {{"missing.wav", "-o", "o.wav"}, "cannot read 'missing.wav': No such file or directory"},
-    {{"text.wav", "-o", "o.wav"}, "cannot read 'text.wav'"},
-    {{"three.wav", "-o", "o.wav"}, "3 channels"},
-    {{"mono.wav", "-o", "o.wav", "--gain", "2"}, "unknown option '--gain'"},
-    {{"mono.wav", "-o", "o.wav", "--set", "Gain=0.5"}, "unknown parameter 'Gain' (parameters: Level, Drive, Low, High, Channel)"},
-    {{"mono.wav", "-o", "o.wav", "--set", "Channel=Crunch"}, "unknown value 'Crunch' for Channel (values: Clean, Dirty)"},
-    {{"mono.wav", "-o", "o.wav", "--set", "Drive=loud"}, "invalid value for Drive: 'loud'"},
-    {{"mono.wav", "-o", "o.wav", "--set", "Level=1.5"}, "value out of range: Level=1.5"},
-    {{"mono.wav", "-o", "o.wav", "--set", "Level=-0.01"}, "value out of range: Level=-0.01"},
-    {{"mono.wav", "-o", "o.wav", "--set", "Level"}, "--set needs NAME=VALUE"},
-    {{"mono.wav", "-o", "o.wav", "--preset", "Lead"}, "unknown preset 'Lead'"},
-    {{"mono.wav", "-o", "o.wav", "--preset", "16"}, "unknown preset 16 (presets are numbered 0 to 15)"},
-    {{"mono.wav", "-o", "o.wav", "--block", "0"}, "--block 0 is out of range"},
-    {{"mono.wav", "-o", "o.wav", "--precision", "48"}, "--precision must be 32 or 64"},
-    {{"mono.wav", "-o", "o.wav", "--tail", "-1"}, "--tail -1 is out of range"},
-    {{"mono.wav", "-o", "o.mp3"}, "unsupported output format 'o.mp3'"},
-    {{"mono.wav", "-o", "o"}, "unsupported output format 'o'"},
-    {{"mono.wav", "-o", "o.flac", "--bits", "32"}, "unsupported format: FLAC cannot hold 32-bit samples"},
-    {{"mono.wav", "-o", "o.ogg", "--bits", "16"}, "unsupported format: Ogg Vorbis"},
-    {{"mono.wav", "-o", "taken.wav"}, "'taken.wav' already exists (use --force to replace it)"},
-    {{"mono.wav", "-o", "mono.wav", "--force"}, "refusing to overwrite the input 'mono.wav'"},
-    {{"mono.wav", "mono.wav", "--out-dir", "."}, "refusing to overwrite the input 'mono.wav'"},
-    {{"mono.wav", "text.wav", "-o", "o.wav"}, "-o names one output"},
-    {{"mono.wav"}, "no output given"},
-    {{}, "no input file given"},
-    {{"mono.wav", "-o", "o.wav", "--state", "none.state"}, "cannot read the state file 'none.state'"},
-    {{"mono.wav", "-o", "o.wav", "--state", "marker.state"}, "the plug-in does not accept 'marker.state'"},
-    {{"mono.wav", "-o", "o.wav", "--save-state", "taken.wav"}, "'taken.wav' already exists"},
-    {{"--demo", "d", "--preset", "Clean"}, "--demo renders the Clean and Dirty presets"},
-    {{"--snapshot", "panel.png"}, "--snapshot is not available in this build"},
+    {1, {"missing.wav", "-o", "o.wav"}, "cannot read 'missing.wav': No such file or directory"},
+    {1, {"text.wav", "-o", "o.wav"}, "cannot read 'text.wav'"},
+    {1, {"three.wav", "-o", "o.wav"}, "3 channels"},
+    {2, {"mono.wav", "-o", "o.wav", "--gain", "2"}, "unknown option '--gain'"},
+    {2, {"mono.wav", "-o", "o.wav", "--set", "Gain=0.5"},
+     "unknown parameter 'Gain' (parameters: Level, Drive, Low, High, Channel)"},
+    {2, {"mono.wav", "-o", "o.wav", "--set", "Channel=Crunch"},
+     "unknown value 'Crunch' for Channel (values: Clean, Dirty)"},
+    {2, {"mono.wav", "-o", "o.wav", "--set", "Drive=loud"}, "invalid value for Drive: 'loud'"},
+    {2, {"mono.wav", "-o", "o.wav", "--set", "Level=1.5"}, "value out of range: Level=1.5"},
+    {2, {"mono.wav", "-o", "o.wav", "--set", "Level=-0.01"}, "value out of range: Level=-0.01"},
+    {2, {"mono.wav", "-o", "o.wav", "--set", "Level"}, "--set needs NAME=VALUE"},
+    {2, {"mono.wav", "-o", "o.wav", "--preset", "Lead"}, "unknown preset 'Lead'"},
+    {2, {"mono.wav", "-o", "o.wav", "--preset", "16"}, "unknown preset 16 (presets are numbered 0 to 15)"},
+    {2, {"mono.wav", "-o", "o.wav", "--block", "0"}, "--block 0 is out of range"},
+    {2, {"mono.wav", "-o", "o.wav", "--precision", "48"}, "--precision must be 32 or 64"},
+    {2, {"mono.wav", "-o", "o.wav", "--tail", "-1"}, "--tail -1 is out of range"},
+    {1, {"mono.wav", "-o", "o.mp3"}, "unsupported output format 'o.mp3'"},
+    {1, {"mono.wav", "-o", "o"}, "unsupported output format 'o'"},
+    {1, {"mono.wav", "-o", "o.flac", "--bits", "32"}, "unsupported format: FLAC cannot hold 32-bit samples"},
+    {1, {"mono.wav", "-o", "o.ogg", "--bits", "16"}, "unsupported format: Ogg Vorbis"},
+    {1, {"mono.wav", "-o", "taken.wav"}, "'taken.wav' already exists (use --force to replace it)"},
+    {1, {"mono.wav", "-o", "mono.wav", "--force"}, "refusing to overwrite the input 'mono.wav'"},
+    {1, {"mono.wav", "mono.wav", "--out-dir", "."}, "refusing to overwrite the input 'mono.wav'"},
+    {2, {"mono.wav", "text.wav", "-o", "o.wav"}, "-o names one output"},
+    {2, {"mono.wav"}, "no output given"},
+    {2, {}, "no input file given"},
+    {1, {"mono.wav", "-o", "o.wav", "--state", "none.state"}, "cannot read the state file 'none.state'"},
+    {1, {"mono.wav", "-o", "o.wav", "--state", "marker.state"}, "the plug-in does not accept 'marker.state'"},
+    {1, {"mono.wav", "-o", "o.wav", "--save-state", "taken.wav"}, "'taken.wav' already exists"},
+    {2, {"--demo", "d", "--preset", "Clean"}, "--demo renders the Clean and Dirty presets"},
+    {2, {"--snapshot", "panel.png"}, "--snapshot is not available in this build"},
   };
   for (const auto& c : cases)
   {
@@ -302,7 +305,7 @@ TEST_F(RenderCli, BadInputsFailWithOneLineAndWriteNothing)
       shown += a + " ";
     SCOPED_TRACE(shown);
     RunResult r = Run(c.args);
-    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind("orvanne-render: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;

@@ -232,6 +232,9 @@ void PrintHelp()
         "                        and dirty.wav into DIR\n"
         "  --snapshot PNG        draw the editor panel (not available in this build)\n"
         "  --about               with --snapshot: the information panel (not available in this build)\n"
-        "  -h, --help            show this help\n",
+        "  -h, --help            show this help\n"
+        "\n"
+        "Exit status: 0 on success, 2 when the command line is wrong (unknown option,\n"
+        "parameter, preset or value), 1 for any other failure.\n",
         stdout);
 }
