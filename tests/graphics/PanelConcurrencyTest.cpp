@@ -1,0 +1,99 @@
+// The real plug-in with its real panel under the traffic of a running host: the audio thread
+// processes blocks and automates every parameter through setParameter while the UI thread draws
+// the panel and the user turns a knob. With ThreadSanitizer this shows that the draw pass and the
+// host's parameter stream share nothing unguarded; in every build it checks that once the
+// traffic stops, the ticks that follow leave the surface exactly as a full redraw would.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "OrvanneAmp.h"
+#include "graphics/IGraphicsBase.h"
+#include "vst/VstAbi.h"
+
+namespace
+{
+VstIntPtr VSTCALLBACK QuietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+  return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+std::vector<uint32_t> Surface(IGraphicsBase* editor)
+{
+  const uint32_t* p = editor->SurfacePixels();
+  return std::vector<uint32_t>(p, p + editor->Width() * editor->Height());
+}
+
+bool Tick(IGraphicsBase* editor)
+{
+  IBounds region;
+  if (!editor->CollectDirty(region))
+    return false;
+  editor->DrawRegion(region);
+  return true;
+}
+
+TEST(PanelConcurrency, DrawingWhileTheHostAutomatesAndProcesses)
+{
+  OrvanneAmp amp(QuietHost);
+  AEffect* fx = amp.Effect();
+  fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
+  fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+  fx->dispatcher(fx, effSetBlockSize, 0, 64, nullptr, 0.0f);
+  fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
+  IGraphicsBase* editor = amp.Editor();
+  ASSERT_NE(editor, nullptr);
+  ASSERT_NE(editor->SurfacePixels(), nullptr);
+
+  std::atomic<bool> stop{false};
+  std::thread audio([&] {
+    std::vector<float> in(64, 0.1f), out1(64), out2(64);
+    float* inputs[2] = {in.data(), in.data()};
+    float* outputs[2] = {out1.data(), out2.data()};
+    unsigned step = 0;
+    while (!stop.load())
+    {
+      const int param = int(step % 5);
+      const float v = param == 4 ? float(step / 5 % 2) : float((step * 7919u) % 1001u) / 1000.0f;
+      fx->setParameter(fx, param, v);
+      if (step % 4 == 0)
+        fx->processReplacing(fx, inputs, outputs, 64);
+      ++step;
+    }
+  });
+
+  const IMouseState left{true, false, false, false, false};
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  int ticks = 0;
+  while (std::chrono::steady_clock::now() < until)
+  {
+    Tick(editor);
+    if (++ticks % 5 == 0)
+    {
+      editor->PointerDown(235, 47, left);
+      editor->PointerDrag(235, 47 - ticks % 17, left);
+      editor->PointerUp(235, 47, left);
+    }
+  }
+  stop.store(true);
+  audio.join();
+
+  int settle = 0;
+  while (Tick(editor) && settle < 5)
+    ++settle;
+  EXPECT_LT(settle, 5);
+  const std::vector<uint32_t> shown = Surface(editor);
+  editor->MarkAllDirty();
+  while (Tick(editor))
+  {
+  }
+  EXPECT_TRUE(Surface(editor) == shown);
+  EXPECT_GT(ticks, 10);
+  fx->dispatcher(fx, effMainsChanged, 0, 0, nullptr, 0.0f);
+}
+} // namespace
