@@ -7,14 +7,15 @@
 #include "graphics/IGraphicsRaster.h"
 #include "raster/RasterBitmap.h"
 #include "raster/RasterCodec.h"
-#include "TestImages.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <set>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -531,46 +532,63 @@ TEST(BitmapCacheDeathTest, MissingResourceStops)
 }
 #endif
 
+namespace
+{
 #ifndef _WIN32
-// Natively the resources are byte arrays registered with the platform layer; the Windows side
-// reads the same through FindResourceA and is exercised with the window.
+// Natively resources are byte arrays registered with the platform layer; here they are the bytes
+// of the same fixture files the Windows build compiles into the executable's resources.
+std::vector<unsigned char> ReadFixture(const char* file)
+{
+  std::vector<unsigned char> bytes;
+  const std::string path = std::string(ORV_RASTER_FIXTURES) + "/" + file;
+  if (FILE* f = std::fopen(path.c_str(), "rb"))
+  {
+    unsigned char chunk[4096];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+      bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+  }
+  return bytes;
+}
+#endif
+
+void ProvideFixtureResources()
+{
+#ifndef _WIN32
+  static const std::vector<unsigned char> png = ReadFixture("tiny.png");
+  static const std::vector<unsigned char> jpg = ReadFixture("tiny.jpg");
+  platform::RegisterResource(9301, "PNG", png.data(), png.size());
+  platform::RegisterResource(9302, "JPG", jpg.data(), jpg.size());
+#endif
+}
+} // namespace
+
 TEST(DecodeImageResourceTest, PicksTheDecoderByExtension)
 {
-  RasterMemoryBitmap bm(2, 1);
-  FillPattern(bm);
-  static RasterBytes png;
-  ASSERT_TRUE(raster::EncodePng(bm, raster::PngAlpha::Keep, png));
-  platform::RegisterResource(9301, "PNG", png.Data(), png.Size());
-  static const std::vector<unsigned char> jpeg =
-      WriteTestJpeg(3, 2, false, [](int, int) -> uint32_t { return 0x808080u; });
-  platform::RegisterResource(9302, "JPG", jpeg.data(), jpeg.size());
-
+  ProvideFixtureResources();
+  // 9301 is a 2 x 1 PNG (pixels 0xFF000000, 0xFF000001), 9302 a 3 x 2 grey JPEG.
   struct Case
   {
     int id;
     const char* name;
-    bool decodes;
+    int width; // 0: no bitmap
   };
   const Case cases[] = {
-      {9301, "knob.png", true},   {9301, "KNOB.PnG", true},   {9301, "a.jpg.png", true},
-      {9301, "knob.jpg", false},  {9301, "png", false},       {9301, "knob.gif", false},
-      {9301, "knob.", false},     {9303, "missing.png", false}, {9302, "photo.JpEg", true},
-      {9302, "photo.png", false},
+      {9301, "knob.png", 2},     {9301, "KNOB.PnG", 2},       {9301, "a.jpg.png", 2},
+      {9302, "photo.JpEg", 3},   {9302, "photo.jpg", 3},      {9301, "knob.jpg", 0},
+      {9302, "photo.png", 0},    {9301, "png", 0},            {9301, "knob.gif", 0},
+      {9301, "knob.", 0},        {9303, "missing.png", 0},
   };
   for (const Case& c : cases)
   {
     RasterBitmap* out = DecodeImageResource(platform::ModuleHandle(), c.id, c.name);
-    EXPECT_EQ(c.decodes, out != nullptr) << c.id << " " << c.name;
+    EXPECT_EQ(c.width, out ? out->Width() : 0) << c.id << " " << c.name;
     if (out && c.id == 9301)
     {
-      EXPECT_EQ(Pattern(1, 0), out->Row(0)[1]);
-    }
-    if (out && c.id == 9302)
-    {
-      EXPECT_EQ(3, out->Width());
+      EXPECT_EQ(0xFF000001u, out->Row(0)[1]);
     }
     delete out;
   }
-  EXPECT_EQ(nullptr, DecodeImageResource(nullptr, 9301, nullptr));
+  EXPECT_EQ(nullptr, DecodeImageResource(platform::ModuleHandle(), 9301, nullptr));
 }
-#endif
