@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 
 namespace
@@ -53,8 +52,8 @@ std::vector<Choice> ProbeChoices(PluginInstance& probe, int index)
 std::string JoinChoices(const std::vector<Choice>& choices, const char* separator)
 {
   std::string out;
-  for (const Choice& c : choices)
-    out += (out.empty() ? "" : separator) + c.text;
+  for (size_t i = 0; i < choices.size(); ++i)
+    out += (i ? separator : "") + choices[i].text;
   return out;
 }
 
