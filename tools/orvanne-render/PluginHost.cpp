@@ -12,7 +12,8 @@ constexpr VstInt32 kHostVendorVersion = 10000; // 1.0.0
 constexpr VstIntPtr kProcessLevelOffline = 4;  // audioMasterGetCurrentProcessLevel: rendering offline
 constexpr VstIntPtr kProcessPrecision32 = 0;
 constexpr VstIntPtr kProcessPrecision64 = 1;
-constexpr size_t kTextBufferSize = 256; // roomier than any VST limit: a plug-in writing past its limit is not our fault to crash on
+// Roomier than any VST text limit, so a plug-in that writes past its limit does not corrupt us.
+constexpr size_t kTextBufferSize = 256;
 
 // Bounded copy for texts the plug-in asks us for; `size` is the buffer size the VST interface
 // defines for the request.
