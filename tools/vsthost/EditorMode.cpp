@@ -117,8 +117,10 @@ WORD KeyCode(const std::string& name)
   {
     const char* name;
     WORD vk;
-  } keys[] = {{"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"tab", VK_TAB},   {"up", VK_UP},
-              {"down", VK_DOWN},     {"left", VK_LEFT},     {"right", VK_RIGHT}, {"space", VK_SPACE}};
+  } keys[] = {{"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"tab", VK_TAB},
+              {"up", VK_UP},         {"down", VK_DOWN},     {"left", VK_LEFT},
+              {"right", VK_RIGHT},   {"space", VK_SPACE},   {"backspace", VK_BACK},
+              {"delete", VK_DELETE}, {"home", VK_HOME},     {"end", VK_END}};
   for (const Named& k : keys)
     if (name == k.name)
       return k.vk;
@@ -320,9 +322,14 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
   }
   else if (op == "key")
   {
-    WORD vk = KeyCode(rest);
+    std::string name;
+    int count = 1;
+    args >> name;
+    if (!(args >> count) || count < 1)
+      count = 1;
+    WORD vk = KeyCode(name);
     ok = vk != 0;
-    if (ok)
+    for (int i = 0; ok && i < count; ++i)
       Key(vk, 0);
   }
   else if (op == "entry")

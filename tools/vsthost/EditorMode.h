@@ -12,7 +12,8 @@
 //   drag X Y DX DY [STEPS]   press at (X, Y), move by (DX, DY) in STEPS steps (default 8), release
 //   wheel X Y DELTA          a wheel message over (X, Y), DELTA in 1/120 notches
 //   type TEXT                the rest of the line, typed character by character
-//   key NAME                 return, escape, tab, up, down, left, right, space, or one character
+//   key NAME [COUNT]         return, escape, tab, up, down, left, right, space, backspace,
+//                            delete, home, end, or one character; pressed COUNT times (default 1)
 //   entry                    report the value-entry box: "editor.entry ..." or "editor.entry none"
 //   click-entry              click into the middle of the value-entry box (it takes the focus)
 //   pick-entry INDEX         drop the value-entry list and click its entry INDEX

@@ -349,6 +349,36 @@ bool Process(Plugin& plug, const std::string& inPath, const std::string& outPath
   return true;
 }
 
+// Compares two audio files sample by sample; fails when their shapes differ or a sample differs
+// by more than `tolerance`.
+bool Compare(const std::string& aPath, const std::string& bPath, double tolerance)
+{
+  AudioData a, b;
+  std::string error;
+  if (!ReadWav(aPath, a, error) || !ReadWav(bPath, b, error))
+  {
+    fprintf(stderr, "vsthost: %s\n", error.c_str());
+    return false;
+  }
+  if (a.channels != b.channels || a.samples.size() != b.samples.size())
+  {
+    Emit("compare shape-mismatch channels=%d,%d frames=%d,%d", a.channels, b.channels, a.Frames(), b.Frames());
+    return false;
+  }
+  double worst = 0.0;
+  int nonFinite = 0;
+  for (size_t i = 0; i < a.samples.size(); ++i)
+  {
+    double d = std::fabs(a.samples[i] - b.samples[i]);
+    if (!std::isfinite(d))
+      ++nonFinite;
+    else if (d > worst)
+      worst = d;
+  }
+  Emit("compare frames=%d maxdiff=%.3g nonfinite=%d", a.Frames(), worst, nonFinite);
+  return nonFinite == 0 && worst <= tolerance;
+}
+
 // Splits "a:b:c" into its fields (Windows drive letters are not expected in test paths).
 std::vector<std::string> Fields(const std::string& command)
 {
@@ -426,6 +456,32 @@ bool RunCommand(Plugin& plug, const std::string& command)
   }
   else if (name == "process" && f.size() == 3)
     return Process(plug, f[1], f[2]);
+  else if (name == "tone" && f.size() == 4)
+  {
+    // A test signal: two sines and a step per channel, at the host's rate, 64-bit float.
+    AudioData tone;
+    tone.channels = atoi(f[3].c_str());
+    tone.sampleRate = static_cast<int>(gOptions.sampleRate);
+    const int frames = atoi(f[2].c_str());
+    if (tone.channels <= 0 || frames < 0)
+      return false;
+    const double pi = 3.14159265358979323846;
+    for (int s = 0; s < frames; ++s)
+      for (int c = 0; c < tone.channels; ++c)
+      {
+        double t = double(s) / tone.sampleRate;
+        tone.samples.push_back(0.4 * std::sin(2 * pi * (110.0 * (c + 1)) * t) + 0.2 * std::sin(2 * pi * 2500.0 * t) +
+                               (s > frames / 2 ? 0.1 : 0.0));
+      }
+    std::string error;
+    if (!WriteWav(f[1], tone, true, error))
+    {
+      fprintf(stderr, "vsthost: %s\n", error.c_str());
+      return false;
+    }
+  }
+  else if (name == "compare" && f.size() == 4)
+    return Compare(f[1], f[2], atof(f[3].c_str()));
   else if (name == "canDo" && f.size() == 2)
     Emit("canDo.%s=%lld", f[1].c_str(),
          static_cast<long long>(plug.Dispatch(effCanDo, 0, 0, const_cast<char*>(f[1].c_str()))));
@@ -473,7 +529,9 @@ void Usage()
           "commands, run in order:\n"
           "  dump | params | get:I | set:I:V | program:N | programName:TEXT\n"
           "  save:FILE[:program] | load:FILE[:program] | process:IN.wav:OUT.wav\n"
-          "  canDo:TEXT | rect | suspend | resume | rate:HZ\n");
+          "  canDo:TEXT | rect | suspend | resume | rate:HZ\n"
+          "  compare:A.wav:B.wav:TOLERANCE (fails when a sample differs by more)\n"
+          "  tone:OUT.wav:FRAMES:CHANNELS (writes a test signal)\n");
 }
 } // namespace
 
@@ -498,7 +556,7 @@ int main(int argc, char** argv)
       gOptions.entryName = argv[++i];
     else if (opt == "--double")
       gOptions.useDouble = true;
-    else if (opt == "--log")
+    else if (opt == "--log" || opt == "--log-callbacks")
       gOptions.logCallbacks = true;
     else if (opt == "--no-open")
       gOptions.open = false;
