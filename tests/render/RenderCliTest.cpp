@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -383,6 +384,77 @@ TEST_F(RenderCli, RendersWhatThePluginMakesOfTheInput)
     EXPECT_EQ(MaxDifference(rendered.samples, expected), 0.0);
   }
 }
+
+#ifdef ORV_GOLDEN_DIR
+// The stereo phrase of the amp's golden renders (tests/dsp/GoldenRender.cpp), sample for sample.
+double GoldenPhrase(int channel, int i)
+{
+  constexpr double kPi = 3.14159265358979323846;
+  constexpr double kGoldenRate = 44100.0;
+  const double t = i / kGoldenRate;
+  if (i >= 1800 && i < 2100)
+    return 0.0;
+  const int onset = i < 1800 ? 0 : 2100;
+  const double age = (i - onset) / kGoldenRate;
+  const double env = std::exp(-age * 9.0);
+  if (channel == 0)
+    return 0.6 * env * (std::sin(2 * kPi * 196.0 * t) + 0.4 * std::sin(2 * kPi * 588.0 * t));
+  return 0.25 * env * std::sin(2 * kPi * 246.94 * t + 0.3);
+}
+
+std::vector<double> ReadGolden(const std::string& file)
+{
+  const std::string bytes = Slurp(fs::path(ORV_GOLDEN_DIR) / file);
+  std::vector<double> samples(bytes.size() / 8);
+  for (size_t i = 0; i < samples.size(); ++i)
+  {
+    uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k)
+      bits |= uint64_t(static_cast<unsigned char>(bytes[i * 8 + k])) << (8 * k);
+    memcpy(&samples[i], &bits, sizeof bits);
+  }
+  return samples;
+}
+
+TEST_F(RenderCli, ReproducesTheGoldenRenders)
+{
+  const int frames = 3000;
+  std::vector<double> left(frames), right(frames);
+  for (int i = 0; i < frames; ++i)
+  {
+    left[i] = GoldenPhrase(0, i);
+    right[i] = GoldenPhrase(1, i);
+  }
+  ASSERT_TRUE(WriteAudio(Path("phrase.wav"), 2, 44100, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, Interleave(left, right)));
+
+  const struct
+  {
+    const char* file;
+    std::vector<std::string> settings;
+  } cases[] = {
+    {"preset0-dirty.f64", {"--preset", "Dirty"}},
+    {"preset1-clean.f64", {"--preset", "Clean"}},
+    {"preset2-init.f64", {"--preset", "2"}},
+    {"dirty-extremes.f64",
+     {"--set", "Level=1", "--set", "Drive=1", "--set", "Low=0", "--set", "High=1", "--set", "Channel=Dirty"}},
+    {"clean-extremes.f64",
+     {"--set", "Level=1", "--set", "Drive=1", "--set", "Low=1", "--set", "High=0", "--set", "Channel=Clean"}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    const std::vector<double> expected = ReadGolden(c.file);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(frames));
+    std::vector<std::string> args = c.settings;
+    args.insert(args.end(), {"--precision", "64"});
+    Audio rendered = Render("phrase.wav", "golden.wav", args);
+    ASSERT_EQ(rendered.channels, 2);
+    const double allowed = 1e-12 * Peak(expected);
+    EXPECT_LE(MaxDifference(Channel(rendered, 0), expected), allowed);
+    EXPECT_LE(MaxDifference(Channel(rendered, 1), expected), allowed);
+  }
+}
+#endif
 
 TEST_F(RenderCli, OutputFormatFollowsTheNameAndKeepsTheInputDepth)
 {
