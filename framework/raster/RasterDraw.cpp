@@ -195,10 +195,13 @@ uint32_t SampleBilinear(const RasterBitmap& src, double u, double v, PixelRange 
   const double fv = std::floor(v);
   const int fx = int(std::floor((u - fu) * 256.0));
   const int fy = int(std::floor((v - fv) * 256.0));
-  const int x0 = std::clamp(int(fu), xr.lo, xr.hi);
-  const int x1 = std::clamp(int(fu) + 1, xr.lo, xr.hi);
-  const int y0 = std::clamp(int(fv), yr.lo, yr.hi);
-  const int y1 = std::clamp(int(fv) + 1, yr.lo, yr.hi);
+  // Clamped in floating point first: far-off samples must not overflow the conversion.
+  const int iu = int(std::clamp(fu, double(xr.lo) - 1.0, double(xr.hi) + 1.0));
+  const int iv = int(std::clamp(fv, double(yr.lo) - 1.0, double(yr.hi) + 1.0));
+  const int x0 = std::clamp(iu, xr.lo, xr.hi);
+  const int x1 = std::clamp(iu + 1, xr.lo, xr.hi);
+  const int y0 = std::clamp(iv, yr.lo, yr.hi);
+  const int y1 = std::clamp(iv + 1, yr.lo, yr.hi);
   const uint32_t* r0 = src.Row(y0);
   const uint32_t* r1 = src.Row(y1);
   const uint32_t p00 = r0[x0], p10 = r0[x1], p01 = r1[x0], p11 = r1[x1];
@@ -229,6 +232,13 @@ PixelRange DestRange(double start, double size, int limit)
   r.lo = RoundClamped(start, 0, limit);
   r.hi = RoundClamped(start + size, 0, limit) - 1;
   return r;
+}
+
+// Rectangles must be finite with positive sizes to map anything.
+bool Mappable(float x, float y, float w, float h)
+{
+  return std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h) && w > 0.0f &&
+         h > 0.0f;
 }
 
 bool Usable(const RasterBitmap& bm)
@@ -367,8 +377,8 @@ void ScaledBlit(RasterBitmap& dest, const RasterBitmap& src, float dstX, float d
                 Blend blend, Filter filter)
 {
   const int w = Weight(opacity);
-  if (!Usable(dest) || !Usable(src) || w == 0 || !(dstW > 0.0f) || !(dstH > 0.0f) ||
-      !(srcW > 0.0f) || !(srcH > 0.0f))
+  if (!Usable(dest) || !Usable(src) || w == 0 || !Mappable(dstX, dstY, dstW, dstH) ||
+      !Mappable(srcX, srcY, srcW, srcH))
     return;
   const PixelRange xr = SourceRange(srcX, srcW, src.Width());
   const PixelRange yr = SourceRange(srcY, srcH, src.Height());
@@ -391,7 +401,7 @@ void ScaledBlit(RasterBitmap& dest, const RasterBitmap& src, float dstX, float d
       else
       {
         const double fu = std::floor(u), fv = std::floor(v);
-        if (fu < xr.lo || fu > xr.hi || fv < yr.lo || fv > yr.hi)
+        if (!(fu >= xr.lo && fu <= xr.hi && fv >= yr.lo && fv <= yr.hi))
           continue;
         s = src.Row(int(fv))[int(fu)];
       }
@@ -406,8 +416,9 @@ void RotatedBlit(RasterBitmap& dest, const RasterBitmap& src, float dstX, float 
                  float centreOffsetX, float centreOffsetY)
 {
   const int w = Weight(opacity);
-  if (!Usable(dest) || !Usable(src) || w == 0 || !(dstW > 0.0f) || !(dstH > 0.0f) ||
-      !(srcW > 0.0f) || !(srcH > 0.0f) || !std::isfinite(angle))
+  if (!Usable(dest) || !Usable(src) || w == 0 || !Mappable(dstX, dstY, dstW, dstH) ||
+      !Mappable(srcX, srcY, srcW, srcH) || !std::isfinite(angle) ||
+      !std::isfinite(centreOffsetX) || !std::isfinite(centreOffsetY))
     return;
   PixelRange xr = {0, src.Width() - 1};
   PixelRange yr = {0, src.Height() - 1};
@@ -437,7 +448,7 @@ void RotatedBlit(RasterBitmap& dest, const RasterBitmap& src, float dstX, float 
       const double qy = -rx * sn + ry * c + cy;
       const double u = srcX + (qx - dstX) * scaleX;
       const double v = srcY + (qy - dstY) * scaleY;
-      if (u < xr.lo || u >= xr.hi + 1.0 || v < yr.lo || v >= yr.hi + 1.0)
+      if (!(u >= xr.lo && u < xr.hi + 1.0 && v >= yr.lo && v < yr.hi + 1.0))
         continue;
       uint32_t s;
       if (filter == Filter::Bilinear)

@@ -51,8 +51,9 @@ void Blit(RasterBitmap& dest, const RasterBitmap& src, int dstX, int dstY, int s
 
 // Maps the source rectangle onto the destination rectangle. Nearest picks the source pixel under
 // each destination pixel's centre; Bilinear weighs the four nearest source pixels in 1/256 steps,
-// with samples beyond the source rectangle's edge taken from the edge. Same-size bilinear blits
-// at whole-pixel positions reproduce the source exactly. Non-positive sizes draw nothing.
+// with samples beyond the source rectangle's edge (or the bitmap's) taken from the edge. Same-size
+// bilinear blits at whole-pixel positions reproduce the source exactly. Non-positive sizes and
+// non-finite rectangles draw nothing.
 void ScaledBlit(RasterBitmap& dest, const RasterBitmap& src, float dstX, float dstY, float dstW,
                 float dstH, float srcX, float srcY, float srcW, float srcH, float opacity,
                 Blend blend, Filter filter);

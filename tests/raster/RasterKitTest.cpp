@@ -534,3 +534,29 @@ TEST(RasterFillTest, FilledRectangleClipsAndBlends)
   raster::FillRect(bm, 0, 0, 4, 3, 0xFF123456, 0.0f, Blend::Replace);
   EXPECT_EQ(0, std::memcmp(before.Pixels(), bm.Pixels(), 4 * 3 * 4));
 }
+
+TEST(RasterBlitTest, NonFiniteGeometryDrawsNothing)
+{
+  RasterMemoryBitmap src(2, 2), dst(4, 4);
+  FillPattern(src);
+  Fill(dst, 0);
+  const float inf = INFINITY, nan = NAN;
+  raster::ScaledBlit(dst, src, 0, 0, 4, 4, 0, 0, inf, 2, 1.0f, Blend::Replace, Filter::Bilinear);
+  raster::ScaledBlit(dst, src, nan, 0, 4, 4, 0, 0, 2, 2, 1.0f, Blend::Replace, Filter::Nearest);
+  raster::ScaledBlit(dst, src, 0, 0, 4, 4, -inf, 0, 2, 2, 1.0f, Blend::Replace, Filter::Bilinear);
+  raster::RotatedBlit(dst, src, 0, 0, 4, 4, 0, 0, 2, 2, 0.5, false, 1.0f, Blend::Replace,
+                      Filter::Bilinear, nan, 0);
+  raster::RotatedBlit(dst, src, 0, 0, 4, 4, 0, 0, 2, 2, inf, false, 1.0f, Blend::Replace,
+                      Filter::Nearest, 0, 0);
+  raster::RotatedBlit(dst, src, 0, 0, 4, 4, 0, 0, 2, inf, 0.5, true, 1.0f, Blend::Replace,
+                      Filter::Nearest, 0, 0);
+  raster::Circle(dst, nan, 1, 1, 0xFFFFFFFF, 1.0f, Blend::Replace, false);
+  raster::Circle(dst, 1, 1, inf, 0xFFFFFFFF, 1.0f, Blend::Replace, true);
+  raster::Arc(dst, 1, 1, 1, 0, nan, 0xFFFFFFFF, 1.0f, Blend::Replace, true);
+  EXPECT_TRUE(Touched(dst, 0).empty());
+
+  // A far-off but finite sample position takes the nearest edge rather than overflowing.
+  raster::ScaledBlit(dst, src, 0, 0, 4, 4, 0, 0, 2, 1.0e30f, 1.0f, Blend::Replace,
+                     Filter::Bilinear);
+  EXPECT_EQ(Pattern(0, 1), dst.Row(0)[0]);
+}
