@@ -155,7 +155,7 @@ bool EditorHost::Open()
   RECT frame = {0, 0, mWidth, mHeight};
   DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
   AdjustWindowRect(&frame, style, FALSE);
-  mFrame = CreateWindowExA(0, wc.lpszClassName, "vsthost editor", style, 0, 0,
+  mFrame = CreateWindowExA(0, wc.lpszClassName, "vsthost editor", style, 64, 64,
                            frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                            wc.hInstance, nullptr);
   if (!mFrame)

@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""The built plug-in's editor in a host window under Wine: each scenario runs the test host's
+editor mode with a script of real input, then checks the parameters, the host callbacks and
+screenshots. Any failure (including a host that cannot start) fails the test; nothing is skipped."""
+
+import argparse
+import os
+import re
+import struct
+import subprocess
+import sys
+import zlib
+
+# Panel geometry of the product (editor pixels).
+LEVEL = (195, 47)       # centre of the Level knob, 177,29 .. 213,65
+DRIVE = (235, 47)
+SWITCH = (154, 50)      # channel switch, 139,35 .. 169,65
+LOGO = (39, 297)        # inside the logo, 24,282 .. 54,312
+ABOUT = (19, 97, 410, 318)
+PANEL = (432, 357)
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL: " + what)
+
+
+def read_png(path):
+    """8-bit RGB or RGBA, non-interlaced: what the raster kit writes. Returns (w, h, rows)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, w = 8, b"", 0
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour in (2, 6) and interlace == 0, path
+            bpp = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    raw = zlib.decompress(idat)
+    stride = w * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(h):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 255
+        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(w)])
+        prev = line
+    return w, h, rows
+
+
+def differing(a, b, box=None):
+    """Pixels that differ between two pictures, inside `box` (or everywhere) and outside it."""
+    inside = outside = 0
+    for y in range(len(a)):
+        for x in range(len(a[0])):
+            if a[y][x] != b[y][x]:
+                if box and box[0] <= x < box[2] and box[1] <= y < box[3]:
+                    inside += 1
+                else:
+                    outside += 1
+    return inside, outside
+
+
+class Run:
+    def __init__(self, name, out):
+        self.name, self.lines = name, out.splitlines()
+
+    def values(self, marker=None):
+        """Parameter values printed after the `print marker` line (up to the next marker)."""
+        started = marker is None
+        result = {}
+        for line in self.lines:
+            if line.startswith("editor.print "):
+                if started and marker is not None:
+                    break
+                started = line == "editor.print " + marker
+                continue
+            m = re.match(r"param\.(\d+)\.value=([-0-9.]+)$", line)
+            if started and m:
+                result[int(m.group(1))] = float(m.group(2))
+        return result
+
+    def callbacks(self):
+        return [l[len("callback "):] for l in self.lines if l.startswith("callback ")]
+
+    def entries(self):
+        return [l for l in self.lines if l.startswith("editor.entry")]
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    for a in ("--run-gui", "--prefix", "--host", "--plugin", "--work"):
+        ap.add_argument(a, required=True)
+    args = ap.parse_args()
+    os.makedirs(args.work, exist_ok=True)
+
+    def run(name, script):
+        path = os.path.join(args.work, name + ".txt")
+        with open(path, "w") as f:
+            f.write(script.replace("$W", args.work))
+        p = subprocess.run([args.run_gui, args.prefix, args.host, args.plugin, path],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=240)
+        with open(os.path.join(args.work, name + ".log"), "w") as f:
+            f.write(p.stdout + "\n--- stderr\n" + p.stderr)
+        check(p.returncode == 0, "%s: host exited with %d: %s" % (name, p.returncode, p.stderr[-500:]))
+        return Run(name, p.stdout)
+
+    # Dragging Level up twice the knob's height from 0.5 turns it fully up in one gesture.
+    r = run("drag", "drag %d %d 0 -72 9\nprint after\nparams\n" % LEVEL)
+    check(r.values("after").get(0) == 1.0, "drag: Level is %s, wanted 1.0" % r.values("after").get(0))
+    cb = [c.split()[0] for c in r.callbacks()]
+    check(cb[:1] == ["beginEdit"] and cb[-1:] == ["endEdit"] and "automate" in cb
+          and set(cb[1:-1]) == {"automate"}, "drag: callbacks %s" % cb)
+    check(all("index=0" in c for c in r.callbacks()), "drag: callbacks for other parameters")
+
+    # The wheel turns Drive by 0.01 a notch; a double click restores the first shown value.
+    r = run("wheel", "wheel %d %d 240\nprint wheel\nparams\ndblclick %d %d\nprint dbl\nparams\n"
+            % (DRIVE + DRIVE))
+    check(abs(r.values("wheel").get(1, -1) - 0.52) < 1e-6, "wheel: Drive %s" % r.values("wheel").get(1))
+    check(abs(r.values("dbl").get(1, -1) - 0.5) < 1e-6, "dblclick: Drive %s" % r.values("dbl").get(1))
+
+    # The logo opens the information panel and a click on it closes it; the switch toggles Channel.
+    r = run("overlay", """screenshot $W/before.png
+click %d %d
+screenshot $W/open.png
+click 200 200
+screenshot $W/closed.png
+click %d %d
+print once
+params
+click %d %d
+print twice
+params
+""" % (LOGO + SWITCH + SWITCH))
+    try:
+        before = read_png(os.path.join(args.work, "before.png"))
+        opened = read_png(os.path.join(args.work, "open.png"))
+        closed = read_png(os.path.join(args.work, "closed.png"))
+        check(before[:2] == PANEL, "screenshot size %s" % (before[:2],))
+        inside, outside = differing(before[2], opened[2], ABOUT)
+        check(inside > 1000 and outside == 0,
+              "overlay: %d pixels changed inside the panel, %d outside" % (inside, outside))
+        check(differing(before[2], closed[2]) == (0, 0), "overlay: closing does not restore the panel")
+    except (OSError, AssertionError, zlib.error) as e:
+        check(False, "overlay: screenshots unreadable: %s" % e)
+    check(r.values("once").get(4) == 0.0 and r.values("twice").get(4) == 1.0,
+          "switch: Channel %s then %s" % (r.values("once").get(4), r.values("twice").get(4)))
+
+    # Right click on a knob: an edit box over it; typing a value and Enter sets it. On the switch
+    # a list offering Clean and Dirty, the current one selected; picking Clean sets it.
+    r = run("entry", """click %d %d right
+entry
+click-entry
+key end
+key backspace 12
+type 0.25
+key return
+entry
+print typed
+params
+click %d %d right
+entry
+pick-entry 0
+entry
+print picked
+params
+""" % (LEVEL + SWITCH))
+    e = r.entries()
+    check(len(e) >= 1 and e[0].startswith("editor.entry class=Edit x=177 y=29 w=36 h=36 text="),
+          "entry: edit box %s" % e[:1])
+    check(len(e) >= 2 and e[1] == "editor.entry none", "entry: box still open after Enter")
+    check(abs(r.values("typed").get(0, -1) - 0.25) < 1e-6, "entry: Level %s" % r.values("typed").get(0))
+    combo = [l for l in e if "ComboBox" in l or ".item." in l or "selected" in l]
+    check(any(l.startswith("editor.entry class=ComboBox x=122 y=50 w=64") for l in combo)
+          and "editor.entry.item.0=Clean" in combo and "editor.entry.item.1=Dirty" in combo
+          and "editor.entry.selected=1" in combo, "entry: list %s" % combo)
+    check(e[-1:] == ["editor.entry none"], "entry: list still open after the pick")
+    check(r.values("picked").get(4) == 0.0, "entry: Channel %s" % r.values("picked").get(4))
+
+    # Closing and reopening keeps the state; closing with a box open leaves nothing behind.
+    r = run("reopen", """wheel %d %d -1200
+print turned
+params
+reopen
+print reopened
+params
+click %d %d right
+click-entry
+reopen
+entry
+click %d %d right
+entry
+""" % (LEVEL + LEVEL + LEVEL))
+    turned, reopened = r.values("turned"), r.values("reopened")
+    check(abs(turned.get(0, -1) - 0.4) < 1e-6 and turned == reopened,
+          "reopen: %s then %s" % (turned, reopened))
+    e = r.entries()
+    check(len(e) == 2 and e[0] == "editor.entry none" and e[1].startswith("editor.entry class=Edit"),
+          "reopen with a box open: %s" % e)
+    check(all(l == "editor.closed children=0" for l in r.lines if l.startswith("editor.closed")),
+          "reopen: a window is left after effEditClose")
+
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("all editor scenarios passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
