@@ -9,8 +9,13 @@
 
 #include "FilterBank.h"
 
+// The POSIX pi macro is not declared under strict C++17 on MinGW.
+inline constexpr double kTestPi = 3.14159265358979323846;
+
 namespace dsptest
 {
+constexpr double kPi = 3.14159265358979323846;
+
 // A few partials plus a little noise, with a decaying envelope that restarts every 4000 samples so
 // the clippers see both loud attacks and quiet tails.
 inline std::vector<double> TestSignal(int frames, double amplitude, uint32_t seed = 1)
@@ -23,8 +28,8 @@ inline std::vector<double> TestSignal(int frames, double amplitude, uint32_t see
     const double n = (static_cast<double>(noise >> 8) / 16777216.0 - 0.5) * 0.05;
     const double tt = i / 44100.0;
     const double env = std::exp(-static_cast<double>(i % 4000) / 1500.0);
-    const double tone = std::sin(2 * M_PI * 110.0 * tt) + 0.5 * std::sin(2 * M_PI * 329.6 * tt) +
-                        0.25 * std::sin(2 * M_PI * 1318.5 * tt);
+    const double tone = std::sin(2 * kPi * 110.0 * tt) + 0.5 * std::sin(2 * kPi * 329.6 * tt) +
+                        0.25 * std::sin(2 * kPi * 1318.5 * tt);
     out[static_cast<size_t>(i)] = amplitude * (env * tone + n);
   }
   return out;
@@ -32,7 +37,7 @@ inline std::vector<double> TestSignal(int frames, double amplitude, uint32_t see
 
 inline double MagnitudeDb(const FilterBank& f, int k, double hz, double rate)
 {
-  const std::complex<double> z1 = std::polar(1.0, -2.0 * M_PI * hz / rate);
+  const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * hz / rate);
   const std::complex<double> z2 = z1 * z1;
   const std::complex<double> num = f.b0[k] + f.b1[k] * z1 + f.b2[k] * z2;
   const std::complex<double> den = 1.0 + f.a1[k] * z1 + f.a2[k] * z2;
