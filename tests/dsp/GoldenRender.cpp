@@ -20,6 +20,8 @@ const int kCaseCount = int(sizeof kCases / sizeof kCases[0]);
 
 namespace
 {
+constexpr double kPi = 3.14159265358979323846;
+
 VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float)
 {
   return 0;
@@ -36,8 +38,8 @@ double Phrase(int channel, int i)
   const double age = (i - onset) / kRate;
   const double env = std::exp(-age * 9.0);
   if (channel == 0)
-    return 0.6 * env * (std::sin(2 * M_PI * 196.0 * t) + 0.4 * std::sin(2 * M_PI * 588.0 * t));
-  return 0.25 * env * std::sin(2 * M_PI * 246.94 * t + 0.3);
+    return 0.6 * env * (std::sin(2 * kPi * 196.0 * t) + 0.4 * std::sin(2 * kPi * 588.0 * t));
+  return 0.25 * env * std::sin(2 * kPi * 246.94 * t + 0.3);
 }
 } // namespace
 

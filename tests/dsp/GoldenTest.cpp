@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ TEST_P(Golden, RenderMatches)
     }
   }
   ASSERT_GT(peak, 1e-3) << "render is silent";
+  char relative[32];
+  std::snprintf(relative, sizeof relative, "%.3g", worst / peak);
+  RecordProperty("worst_relative", relative);
   EXPECT_LE(worst, 1e-12 * peak) << c.file << ": worst difference " << worst << " at sample "
                                  << at << ", peak " << peak;
 }

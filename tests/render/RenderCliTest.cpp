@@ -492,6 +492,28 @@ TEST_F(RenderCli, OutputFormatFollowsTheNameAndKeepsTheInputDepth)
   }
 }
 
+TEST_F(RenderCli, IntegerOutputsClipAtFullScaleAndSaySo)
+{
+  const std::vector<std::string> loud = {"--preset", "Clean", "--set", "Level=1"};
+  std::vector<std::string> args = {"mono.wav", "-o", "loud.wav"};
+  args.insert(args.end(), loud.begin(), loud.end());
+  Audio reference = Render("mono.wav", "loud-float.wav", loud);
+  ASSERT_GT(Peak(reference.samples), 1.2) << "the fixture must go beyond full scale";
+
+  args.insert(args.end(), {"--bits", "16"});
+  RunResult r = Run(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("orvanne-render: warning: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("samples beyond full scale were clipped in 'loud.wav'"), std::string::npos) << r.err;
+  Audio clipped = ReadAudio(Path("loud.wav"));
+  ASSERT_EQ(clipped.Frames(), reference.Frames());
+  for (size_t i = 0; i < clipped.samples.size(); ++i)
+  {
+    const double want = std::clamp(reference.samples[i], -1.0, 32767.0 / 32768.0);
+    ASSERT_NEAR(clipped.samples[i], want, 1.0 / 32768) << "sample " << i;
+  }
+}
+
 TEST_F(RenderCli, StateRoundTripsThroughAFile)
 {
   RunResult saved = Run({"--preset", "Clean", "--set", "Level=0.25", "--set", "Channel=dirty", "--set",
