@@ -52,7 +52,6 @@ bool Truncate(double v, int& out)
   std::fflush(stderr);
   std::abort();
 }
-
 } // namespace
 
 IGraphicsRaster::IGraphicsRaster(IEffectBase* plug, int width, int height, int frameRate)
