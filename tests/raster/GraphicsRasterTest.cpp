@@ -495,6 +495,24 @@ TEST(BitmapCacheTest, CopiesAreKeptAndOutliveTheirEditor)
       EXPECT_EQ((Pattern(x + 1, y + 2) & 0xFFFFFF) | 0x40000000u, cropped.bitmap->Row(y)[x]);
 }
 
+TEST(BitmapCacheTest, CopiesWithoutStorageAreEmptyButKeepTheirSize)
+{
+  TestEditor ed;
+  ed.PrepareSurfaces();
+  RasterMemoryBitmap src(2, 2);
+  FillPattern(src);
+  const IBitmapRef huge = ed.ScaledCopy(RefTo(src, 2), 100000, 100000);
+  EXPECT_EQ(100000, huge.width);
+  EXPECT_EQ(2, huge.frames);
+  EXPECT_EQ(0, huge.bitmap->Width());
+  ed.Clear();
+  ed.DrawPass(IBounds(0, 0, 8, 6), [&](IGraphicsBase& g) {
+    g.DrawFrame(huge, IBounds(0, 0, 8, 6), 2, nullptr);
+  });
+  EXPECT_TRUE(ed.Changed().empty());
+  ed.DropBitmap(huge);
+}
+
 TEST(BitmapCacheTest, DropRemovesOnlyWhatTheCacheHolds)
 {
   BitmapCache& cache = BitmapCache::Shared();
