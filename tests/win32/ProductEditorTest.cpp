@@ -1,0 +1,106 @@
+// The product's own panel (its artwork from the resources linked into this program) in a real
+// window: what the screen shows equals what the same model draws without any window.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "EditorFixture.h"
+#include "OrvanneAmp.h"
+#include "graphics/IGraphicsBase.h"
+
+namespace
+{
+VstIntPtr VSTCALLBACK QuietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
+{
+  return opcode == audioMasterVersion ? kVstVersion : 0;
+}
+
+constexpr int kWidth = 432, kHeight = 357;
+
+// A host frame with the plug-in's editor open in it.
+struct OpenProduct
+{
+  OpenProduct() : plug(new OrvanneAmp(QuietHost))
+  {
+    RECT r = {0, 0, kWidth, kHeight};
+    AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+    frame = CreateWindowExA(0, "STATIC", "host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 80, 80,
+                            r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                            GetModuleHandleA(nullptr), nullptr);
+    window = static_cast<HWND>(plug->Editor()->OpenEditorWindow(frame));
+    Pump(200);
+  }
+  ~OpenProduct()
+  {
+    plug->Editor()->CloseEditorWindow();
+    DestroyWindow(frame);
+  }
+  std::unique_ptr<OrvanneAmp> plug;
+  HWND frame = nullptr;
+  HWND window = nullptr;
+};
+
+// The same model drawn into its surface with no window at all.
+std::vector<uint32_t> DrawnWithoutWindow(IEffectBase& plug)
+{
+  IGraphicsBase* editor = plug.Editor();
+  editor->MarkAllDirty();
+  editor->DrawRegion(IBounds{0, 0, kWidth, kHeight});
+  const uint32_t* p = editor->SurfacePixels();
+  std::vector<uint32_t> pixels(p, p + kWidth * kHeight);
+  for (uint32_t& v : pixels)
+    v &= 0xFFFFFFu;
+  return pixels;
+}
+
+int Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+  int n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+    n += a[i] != b[i];
+  return n;
+}
+} // namespace
+
+TEST(ProductEditor, ScreenEqualsTheWindowlessDrawingOfTheSameState)
+{
+  OpenProduct shown;
+  ASSERT_NE(shown.window, nullptr);
+  OrvanneAmp reference(QuietHost);
+
+  struct State
+  {
+    double level, drive;
+    int channel;
+  } states[] = {{0.5, 0.5, 1}, {1.0, 0.0, 0}, {0.25, 0.8, 1}};
+  for (const State& s : states)
+  {
+    for (IEffectBase* p : {static_cast<IEffectBase*>(shown.plug.get()),
+                           static_cast<IEffectBase*>(&reference)})
+    {
+      p->Param(0)->SetValue(s.level);
+      p->Param(1)->SetValue(s.drive);
+      p->Param(4)->SetValue(s.channel);
+      p->SyncEditorFromParams();
+    }
+    Pump(200);
+    std::vector<uint32_t> screen = CaptureWindow(shown.window, kWidth, kHeight);
+    EXPECT_EQ(Differing(screen, DrawnWithoutWindow(reference)), 0) << "level " << s.level;
+  }
+
+  // The information panel, opened by a real click on the logo in one and by the model's own
+  // pointer routing in the other.
+  std::vector<uint32_t> closed = CaptureWindow(shown.window, kWidth, kHeight);
+  POINT logo = {39, 297};
+  ClientToScreen(shown.window, &logo);
+  MouseClick(logo);
+  Pump(200);
+  IMouseState left{true, false, false, false, false};
+  reference.Editor()->PointerDown(39, 297, left);
+  reference.Editor()->PointerUp(39, 297, left);
+  std::vector<uint32_t> screen = CaptureWindow(shown.window, kWidth, kHeight);
+  std::vector<uint32_t> drawn = DrawnWithoutWindow(reference);
+  EXPECT_EQ(Differing(screen, drawn), 0);
+  EXPECT_GT(Differing(screen, closed), 10000) << "the panel opened";
+}
