@@ -9,11 +9,9 @@
 
 #include "FilterBank.h"
 
-// The POSIX pi macro is not declared under strict C++17 on MinGW.
-inline constexpr double kTestPi = 3.14159265358979323846;
-
 namespace dsptest
 {
+// The POSIX pi macro is not declared under strict C++17 on MinGW.
 constexpr double kPi = 3.14159265358979323846;
 
 // A few partials plus a little noise, with a decaying envelope that restarts every 4000 samples so
