@@ -13,7 +13,7 @@
 
 #include "VstTestSupport.h"
 
-#ifdef ORV_FUZZ_PRODUCT
+#ifdef ORV_TEST_PRODUCT
 #include "OrvanneAmp.h"
 #endif
 
@@ -316,7 +316,7 @@ TEST(Fuzz, RandomHostTrafficOnTheTestEffect)
   RunFuzz(CreateTestOne, 20261222u, 100000);
 }
 
-#ifdef ORV_FUZZ_PRODUCT
+#ifdef ORV_TEST_PRODUCT
 namespace
 {
 IEffectVST* MakeProduct(audioMasterCallback host)

@@ -470,3 +470,29 @@ TEST_F(EditorWindowTest, ResizingAChildEditorResizesItsParentToo)
   EXPECT_EQ(h->plug.events.back(), "rect 452x347");
   EXPECT_EQ(h->editor->ControlCount(), 0) << "the plug-in rebuilds its panel";
 }
+
+TEST_F(EditorWindowTest, AnUnfocusedBoxFollowsTheParameterAndFocusLossResumesThePanel)
+{
+  h->Open();
+  HWND box = OpenBoxAt(*h, kKnobX + 18, kKnobY + 18);
+  ASSERT_NE(box, nullptr);
+  char text[32];
+
+  // Not focused: a value from the host repaints the panel, and the tick after that reloads the
+  // box text from the parameter.
+  h->plug.Param(0)->SetValue(0.7);
+  h->editor->ShowParamValue(0, 0.7, true);
+  h->plug.Param(0)->FormatValue(0.7, false, text);
+  EXPECT_TRUE(PumpUntil([&] { return WindowText(box) == text; }));
+
+  // Focused, the panel is suspended; losing the focus leaves the box open and the panel working.
+  FocusBox(*h, box);
+  ASSERT_EQ(h->editor->EntryState(), IEditorWindow::EntryEditing);
+  SetFocus(h->host);
+  Pump(60);
+  EXPECT_EQ(h->editor->EntryState(), IEditorWindow::EntryIdle);
+  EXPECT_EQ(FindValueEntryBox(h->Window()), box);
+  h->editor->ShowParamValue(0, 0.3, true);
+  EXPECT_TRUE(PumpUntil([&] { return !h->editor->Control(1)->NeedsRedraw(); }));
+  EXPECT_DOUBLE_EQ(h->Level(), 0.7) << "nothing was committed";
+}
