@@ -1,0 +1,179 @@
+// The audio thread processing while other threads automate, switch programs and save and load
+// chunks, as hosts do. Meant for ThreadSanitizer; the checks look for torn state: a chunk
+// saved while another thread loads whole chunks must hold one loaded state, never a mix.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "VstTestSupport.h"
+
+#ifdef ORV_TEST_PRODUCT
+#include "OrvanneAmp.h"
+#endif
+
+namespace
+{
+void AudioLoop(AEffect* e, std::atomic<bool>& stop, std::atomic<int>& nonFinite)
+{
+  const int frames = 256;
+  std::vector<float> in0(frames, 0.25f), in1(frames, -0.25f), out0(frames), out1(frames);
+  std::vector<double> din0(frames, 0.5), din1(frames, -0.5), dout0(frames), dout1(frames);
+  float* in[] = {in0.data(), in1.data()};
+  float* out[] = {out0.data(), out1.data()};
+  double* din[] = {din0.data(), din1.data()};
+  double* dout[] = {dout0.data(), dout1.data()};
+  int n = 0;
+  while (!stop.load())
+  {
+    if (++n % 2)
+      e->processReplacing(e, in, out, frames);
+    else
+    {
+      e->processDoubleReplacing(e, din, dout, frames);
+      out0[0] = float(dout0[0]);
+    }
+    for (float v : out0)
+      nonFinite += !std::isfinite(v);
+  }
+}
+
+std::vector<double> ChunkValues(const void* data, VstIntPtr size)
+{
+  std::vector<double> v;
+  const unsigned char* b = static_cast<const unsigned char*>(data);
+  for (VstIntPtr pos = 8; pos + 8 <= size; pos += 8)
+  {
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+      bits = bits << 8 | b[pos + i];
+    double d;
+    std::memcpy(&d, &bits, 8);
+    v.push_back(d);
+  }
+  return v;
+}
+} // namespace
+
+TEST(Threads, SavedChunksNeverMixTwoLoads)
+{
+  RecordingHost host;
+  AEffect* e = CreateTestEffect();
+  Dispatch(e, effOpen);
+  // The defaults are not one uniform state; start from one that is.
+  std::vector<unsigned char> start = StateChunk({0.0, 0.0, 0.0, 0.0, 0.0});
+  ASSERT_EQ(Dispatch(e, effSetChunk, 0, VstIntPtr(start.size()), start.data()), 1);
+  std::atomic<bool> stop(false);
+  std::atomic<int> nonFinite(0);
+  std::thread audio(AudioLoop, e, std::ref(stop), std::ref(nonFinite));
+
+  // Loader: whole states in which every value is the same. It loads through the bank chunk:
+  // the program chunk's bytes, which the saver reads after its call returns, stay valid only
+  // until the next request on that same chunk.
+  std::thread loader([&] {
+    for (int i = 0; i < 2000; ++i)
+    {
+      const double v = (i % 2) ? 1.0 : 0.0;
+      std::vector<unsigned char> chunk = StateChunk({v, v, v, v, v});
+      Dispatch(e, effSetChunk, 0, VstIntPtr(chunk.size()), chunk.data());
+    }
+  });
+  // A parameter reader on its own thread, as some hosts poll.
+  std::thread reader([&] {
+    float sum = 0.0f;
+    for (int i = 0; i < 20000; ++i)
+      sum += e->getParameter(e, i % 5);
+    EXPECT_TRUE(std::isfinite(sum));
+  });
+
+  int mixed = 0;
+  for (int i = 0; i < 2000; ++i)
+  {
+    void* data = nullptr;
+    VstIntPtr size = Dispatch(e, effGetChunk, 1, 0, &data);
+    ASSERT_EQ(size, 48);
+    std::vector<double> values = ChunkValues(data, size);
+    for (double v : values)
+      mixed += v != values[0];
+  }
+  loader.join();
+  reader.join();
+  stop = true;
+  audio.join();
+  EXPECT_EQ(mixed, 0);
+  EXPECT_EQ(nonFinite.load(), 0);
+  Dispatch(e, effClose);
+}
+
+namespace
+{
+void AutomationProgramsAndChunks(AEffect* (*create)())
+{
+  RecordingHost host;
+  AEffect* e = create();
+  Dispatch(e, effOpen);
+  std::atomic<bool> stop(false);
+  std::atomic<int> nonFinite(0);
+  std::thread audio(AudioLoop, e, std::ref(stop), std::ref(nonFinite));
+
+  std::thread automation([&] {
+    for (int i = 0; i < 20000; ++i)
+      e->setParameter(e, i % 5, float(i % 100) / 100.0f);
+  });
+  std::thread editor([&] {
+    for (int i = 0; i < 5000; ++i)
+      EffectOf(e)->SetParameterFromGUI(i % 5, float(i % 10) / 10.0f);
+  });
+  for (int i = 0; i < 2000; ++i)
+  {
+    Dispatch(e, effSetProgram, 0, i % 16);
+    void* data = nullptr;
+    VstIntPtr size = Dispatch(e, effGetChunk, i % 2, 0, &data);
+    ASSERT_EQ(size, 48);
+    std::vector<unsigned char> copy(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    EXPECT_EQ(Dispatch(e, effSetChunk, i % 2, size, copy.data()), 1);
+    char name[kVstMaxProgNameLen];
+    Dispatch(e, effGetProgramNameIndexed, i % 16, 0, name);
+    Dispatch(e, effSetBlockSize, 0, 64 + (i % 4) * 100);
+  }
+  automation.join();
+  editor.join();
+  stop = true;
+  audio.join();
+  EXPECT_EQ(nonFinite.load(), 0);
+  Dispatch(e, effClose);
+}
+
+AEffect* CreateTestOne()
+{
+  return CreateTestEffect();
+}
+} // namespace
+
+TEST(Threads, AutomationProgramsAndChunksDuringProcessing)
+{
+  AutomationProgramsAndChunks(CreateTestOne);
+}
+
+#ifdef ORV_TEST_PRODUCT
+namespace
+{
+IEffectVST* MakeProduct(audioMasterCallback host)
+{
+  return new OrvanneAmp(host);
+}
+AEffect* CreateProduct()
+{
+  return CreateEffectInstance(RecordingHost::Callback, MakeProduct);
+}
+} // namespace
+
+TEST(Threads, ProductUnderAutomationProgramsAndChunks)
+{
+  AutomationProgramsAndChunks(CreateProduct);
+}
+#endif
