@@ -16,7 +16,7 @@ function(orv_embed_resources target anchor)
     message(FATAL_ERROR "orv_embed_resources: expected id/type/file triples")
   endif()
   set(files "")
-  set(spec "")
+  set(list_text "")
   math(EXPR last "${n} - 1")
   foreach(i RANGE 0 ${last} 3)
     math(EXPR t "${i} + 1")
@@ -25,12 +25,12 @@ function(orv_embed_resources target anchor)
     list(GET items ${t} type)
     list(GET items ${f} file)
     list(APPEND files ${file})
-    string(APPEND spec "${id}|${type}|${file}|")
+    string(APPEND list_text "${id}|${type}|${file}|")
   endforeach()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
   add_custom_command(
     OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DANCHOR=${anchor} "-DSPEC=${spec}" -P ${ORV_EMBED_SCRIPT}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} -DANCHOR=${anchor} "-DRESOURCES=${list_text}" -P ${ORV_EMBED_SCRIPT}
     DEPENDS ${files} ${ORV_EMBED_SCRIPT}
     COMMENT "Embedding resources of ${target}"
     VERBATIM)

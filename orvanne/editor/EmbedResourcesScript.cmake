@@ -1,10 +1,10 @@
-# Writes OUT: a C++ source holding the files named in SPEC ("id|type|file|" repeated) as byte
+# Writes OUT: a C++ source holding the files named in RESOURCES ("id|type|file|" repeated) as byte
 # arrays, registered as resources at static-initialisation time, plus the anchor function ANCHOR.
 
 cmake_minimum_required(VERSION 3.25)
 
-string(REGEX REPLACE "\\|$" "" spec "${SPEC}")
-string(REPLACE "|" ";" fields "${spec}")
+string(REGEX REPLACE "\\|$" "" items "${RESOURCES}")
+string(REPLACE "|" ";" fields "${items}")
 list(LENGTH fields n)
 set(arrays "")
 set(calls "")
