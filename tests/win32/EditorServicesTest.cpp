@@ -55,23 +55,38 @@ bool HasColour(const uint32_t* surface, const IBounds& b, uint32_t rgb)
   return false;
 }
 
-// Presses the default button of the first dialog titled `title` once it appears; answers
-// through `seen` whether it did.
+// Answers the first dialog titled `title` once it appears (the modal loop runs the timer):
+// optionally types `fileName` into a file dialog, then presses `button`. `seen` tells whether
+// the dialog came up.
 struct DialogCloser
 {
   static const char* title;
+  static const char* fileName;
+  static int button;
   static bool seen;
+  static void Arm(const char* dialogTitle, int pressed, const char* name = nullptr)
+  {
+    title = dialogTitle;
+    button = pressed;
+    fileName = name;
+    seen = false;
+    SetTimer(nullptr, 0, 50, Tick);
+  }
   static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD)
   {
-    HWND dialog = FindWindowA(nullptr, title);
+    HWND dialog = FindWindowA("#32770", title);
     if (!dialog)
       return;
     seen = true;
     KillTimer(nullptr, id);
-    PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    if (fileName)
+      SetDlgItemTextA(dialog, 0x47c, fileName); // the file name box of the file dialogs
+    PostMessageA(dialog, WM_COMMAND, button, 0);
   }
 };
 const char* DialogCloser::title = nullptr;
+const char* DialogCloser::fileName = nullptr;
+int DialogCloser::button = IDOK;
 bool DialogCloser::seen = false;
 } // namespace
 
@@ -152,9 +167,7 @@ TEST_F(EditorServicesTest, ColourPromptTitlesTheDialogAndReturnsTheChoice)
   IRgba colour{7, 10, 20, 30};
   EXPECT_FALSE(h->editor->AskForColour(&colour, "Pick")) << "no window, no prompt";
   h->Open();
-  DialogCloser::title = "Orvanne colour prompt";
-  DialogCloser::seen = false;
-  SetTimer(nullptr, 0, 50, DialogCloser::Tick);
+  DialogCloser::Arm("Orvanne colour prompt", IDOK);
   EXPECT_TRUE(h->editor->AskForColour(&colour, DialogCloser::title));
   EXPECT_TRUE(DialogCloser::seen) << "the prompt is the dialog's title";
   // Accepted unchanged: the initial colour comes back, alpha untouched.
@@ -164,13 +177,41 @@ TEST_F(EditorServicesTest, ColourPromptTitlesTheDialogAndReturnsTheChoice)
   EXPECT_EQ(colour.b, 30);
 }
 
-TEST_F(EditorServicesTest, FilePromptWithoutAWindowGivesAnEmptyResult)
+TEST_F(EditorServicesTest, FilePromptsAnswerTheChosenPathOrNothing)
 {
   GrowBuffer file;
   file.Resize(4);
   memcpy(file.Data(), "old", 4);
   h->editor->AskForFile(&file, 1, "C:\\");
+  EXPECT_STREQ(Text(file), "") << "no window, no prompt";
+
+  h->Open();
+  char dir[MAX_PATH];
+  GetTempPathA(MAX_PATH, dir);
+  std::string chosen = std::string(dir) + "orvanne-prompt-test.txt";
+  DeleteFileA(chosen.c_str());
+  DialogCloser::Arm("Save As", IDOK, chosen.c_str());
+  h->editor->AskForFile(&file, 1, dir);
+  EXPECT_TRUE(DialogCloser::seen) << "action 1 asks for a file to save to";
+  EXPECT_STREQ(Text(file), chosen.c_str());
+
+  // Cancelled: the result is empty again. A directory too long for the dialog is left out.
+  DialogCloser::Arm("Open", IDCANCEL);
+  std::string tooLong(300, 'x');
+  h->editor->AskForFile(&file, 0, tooLong.c_str());
+  EXPECT_TRUE(DialogCloser::seen) << "any other action asks for a file to open";
   EXPECT_STREQ(Text(file), "");
+}
+
+TEST_F(EditorServicesTest, ADeclinedLinkShowsNothingFurther)
+{
+  h->Open();
+  DialogCloser::Arm("Orvanne link", IDNO);
+  EXPECT_FALSE(h->editor->OpenLink("https://example.org/", "Orvanne link", "Open the site?",
+                                   "Could not open"));
+  EXPECT_TRUE(DialogCloser::seen) << "the confirmation came up with the title";
+  // No error box follows the refusal.
+  EXPECT_EQ(FindWindowA("#32770", "Orvanne link"), nullptr);
 }
 
 TEST_F(EditorServicesTest, DirectoriesEndInABackslash)
