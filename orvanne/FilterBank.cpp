@@ -324,6 +324,28 @@ constexpr int ToneSection(int i)
   return i == 0 ? kToneLow : i == 1 ? kToneHigh : kVoicingFirst + (i - 2);
 }
 
+// Tone pair i runs stages 5 + 2i and 6 + 2i: lane 0 takes the previous stage's output, lane 1
+// its own lane 0 from the previous iteration.
+template <int i, class Active>
+__attribute__((always_inline)) inline void RunTonePair(BiquadPair (&tone)[kTonePairs],
+                                                       Double2 (&tp)[kTonePairs], double m4,
+                                                       const Active& active)
+{
+  constexpr int lo = kFirstToneStage + 2 * i;
+  constexpr bool kGuarded = !std::is_same_v<Active, AllStages>;
+  const Double2 tiny = {kTiny, kTiny};
+  const Double2 x = {i == 0 ? m4 : tp[i == 0 ? 0 : i - 1][1], tp[i][0]};
+  if constexpr (kGuarded)
+  {
+    if (active(lo) || active(lo + 1))
+      tp[i] = RunPairLanes(tone[i], x, active(lo), active(lo + 1)) + tiny;
+  }
+  else
+  {
+    tp[i] = Run(tone[i], x) + tiny;
+  }
+}
+
 template <AmpChannel kChannel>
 void RunPipelined(FilterBank& f, const AmpSettings& settings, const double* in0,
                   const double* in1, double* out0, double* out1, int frames)
@@ -365,22 +387,12 @@ void RunPipelined(FilterBank& f, const AmpSettings& settings, const double* in0,
   // Stages run last to first, so each reads what its predecessor left in the previous iteration.
   auto iterate = [&](int j, auto active) __attribute__((always_inline))
   {
-    constexpr bool kGuarded = !std::is_same_v<decltype(active), AllStages>;
-
-    for (int i = kTonePairs - 1; i >= 0; --i)
-    {
-      const int lo = kFirstToneStage + 2 * i;
-      const Double2 x = {i == 0 ? m4 : tp[i - 1][1], tp[i][0]};
-      if constexpr (kGuarded)
-      {
-        if (active(lo) || active(lo + 1))
-          tp[i] = RunPairLanes(tone[i], x, active(lo), active(lo + 1)) + tiny;
-      }
-      else
-      {
-        tp[i] = Run(tone[i], x) + tiny;
-      }
-    }
+    // Written out, so the pairs and their registers are named values, not indexed memory.
+    RunTonePair<4>(tone, tp, m4, active);
+    RunTonePair<3>(tone, tp, m4, active);
+    RunTonePair<2>(tone, tp, m4, active);
+    RunTonePair<1>(tone, tp, m4, active);
+    RunTonePair<0>(tone, tp, m4, active);
     if (active(kStages - 1))
     {
       out0[j - (kStages - 1)] = tp[kTonePairs - 1][1];
