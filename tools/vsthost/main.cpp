@@ -7,6 +7,10 @@
 #include "VstAbi.h"
 #include "WavFile.h"
 
+#ifdef ORV_VSTHOST_EDITOR
+#include "EditorMode.h"
+#endif
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -495,6 +499,18 @@ bool RunCommand(Plugin& plug, const std::string& command)
     else
       Emit("editRect=none");
   }
+  else if (name == "editor" && f.size() <= 2)
+  {
+#ifdef ORV_VSTHOST_EDITOR
+    EditorModeOptions options;
+    if (f.size() == 2)
+      options.script = HostPath(f[1]);
+    return RunEditorMode(e, options) == 0;
+#else
+    fprintf(stderr, "vsthost: editor: not supported in this build\n");
+    return false;
+#endif
+  }
   else if (name == "suspend")
     plug.Dispatch(effMainsChanged, 0, 0);
   else if (name == "resume")
@@ -530,6 +546,7 @@ void Usage()
           "  dump | params | get:I | set:I:V | program:N | programName:TEXT\n"
           "  save:FILE[:program] | load:FILE[:program] | process:IN.wav:OUT.wav\n"
           "  canDo:TEXT | rect | suspend | resume | rate:HZ\n"
+          "  editor[:SCRIPT] (Windows builds: host the editor in a window, run the script)\n"
           "  compare:A.wav:B.wav:TOLERANCE (fails when a sample differs by more)\n"
           "  tone:OUT.wav:FRAMES:CHANNELS (writes a test signal)\n");
 }
