@@ -33,6 +33,34 @@ const char* HostClass()
   return "OrvanneTestHost";
 }
 
+// Host windows are kept for the whole run and handed out again: destroying a visible top-level
+// window takes Wine two seconds without a window manager.
+std::vector<HWND> gFreeHosts;
+
+HWND TakeHostWindow(int x, int y)
+{
+  RECT r = {0, 0, kPanelWidth + 40, kPanelHeight + 40};
+  AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
+  HWND host;
+  if (gFreeHosts.empty())
+  {
+    host = CreateWindowExA(0, HostClass(), "Test host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y,
+                           r.right - r.left, r.bottom - r.top, nullptr, nullptr,
+                           GetModuleHandleA(nullptr), nullptr);
+  }
+  else
+  {
+    host = gFreeHosts.back();
+    gFreeHosts.pop_back();
+    SetWindowPos(host, HWND_TOP, x, y, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
+  }
+  SetForegroundWindow(host);
+  Pump(50);
+  return host;
+}
+
+void ReturnHostWindow(HWND host) { gFreeHosts.push_back(host); }
+
 void SendOne(INPUT in)
 {
   SendInput(1, &in, sizeof in);
@@ -118,19 +146,13 @@ EditorHarness::EditorHarness(const TestBitmaps& b, int hostX, int hostY)
   editor->AddControl(overlay);
   plug.AttachEditor(editor);
 
-  RECT r = {0, 0, kPanelWidth + 40, kPanelHeight + 40};
-  AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
-  host = CreateWindowExA(0, HostClass(), "Test host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, hostX, hostY,
-                         r.right - r.left, r.bottom - r.top, nullptr, nullptr,
-                         GetModuleHandleA(nullptr), nullptr);
-  SetForegroundWindow(host);
-  Pump(50);
+  host = TakeHostWindow(hostX, hostY);
 }
 
 EditorHarness::~EditorHarness()
 {
   editor->CloseEditorWindow();
-  DestroyWindow(host);
+  ReturnHostWindow(host);
   Pump(20);
 }
 
