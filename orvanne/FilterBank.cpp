@@ -210,6 +210,11 @@ struct Pole
   double b, a, y;
 };
 
+struct PolePair
+{
+  Double2 b, a, y;
+};
+
 inline Biquad LoadBiquad(const FilterBank& f, int k)
 {
   return {f.b0[k], f.b1[k], f.b2[k], f.a1[k], f.a2[k], f.x1[k], f.x2[k], f.y1[k], f.y2[k]};
@@ -247,6 +252,11 @@ inline Pole LoadPole(const OnePoleBank& bank, int i)
   return {bank.b[i], bank.a[i], bank.y[i]};
 }
 
+inline PolePair LoadPolePair(const OnePoleBank& lo, int i, const OnePoleBank& hi, int k)
+{
+  return {Double2{lo.b[i], hi.b[k]}, Double2{lo.a[i], hi.a[k]}, Double2{lo.y[i], hi.y[k]}};
+}
+
 template <class Section, class T>
 inline T Run(Section& s, T x)
 {
@@ -258,11 +268,22 @@ inline T Run(Section& s, T x)
   return y;
 }
 
-inline double Run(Pole& p, double x)
+template <class Section, class T>
+inline T RunPole(Section& p, T x)
 {
-  const double y = OnePoleOutput<double>(p.b, p.a, x, p.y);
+  const T y = OnePoleOutput<T>(p.b, p.a, x, p.y);
   p.y = y;
   return y;
+}
+
+inline double Run(Pole& p, double x)
+{
+  return RunPole(p, x);
+}
+
+inline Double2 Run(PolePair& p, Double2 x)
+{
+  return RunPole(p, x);
 }
 
 // At the block's edges the two stages of a pair are not always both running: the idle lane
@@ -371,9 +392,9 @@ void RunPipelined(FilterBank& f, const AmpSettings& settings, const double* in0,
   Pole clipB = LoadPole(f.poleB, 0);
   Pole clipA = LoadPole(f.poleA, 0);
   Pole doubleA1 = LoadPole(f.poleA, 1);
-  Pole doubleB1 = LoadPole(f.poleB, 1);
-  Pole doubleA2 = LoadPole(f.poleA, 2);
-  Pole doubleB2 = LoadPole(f.poleB, 2);
+  // Dirty: B0 and B1 share stage 2, A2 and B2 (both fed with the double clip) stage 3.
+  PolePair clipAndDoubleB = LoadPolePair(f.poleB, 0, f.poleB, 1);
+  PolePair doubleLowPasses = LoadPolePair(f.poleA, 2, f.poleB, 2);
 
   // Pipeline registers: the output of stage p for the sample it worked on last. r0 holds stage 0's
   // pair {F, side}; tp[i] holds tone stages 5 + 2i (lane 0) and 6 + 2i (lane 1).
@@ -411,24 +432,26 @@ void RunPipelined(FilterBank& f, const AmpSettings& settings, const double* in0,
       v3 = Run(clipA, v2) + kTiny;
       if constexpr (kDirty)
       {
-        const double p = Run(doubleA2, q2) + kTiny;
-        const double n = Run(doubleB2, q2);
+        const Double2 pn = Run(doubleLowPasses, Double2{q2, q2});
+        const double p = pn[0] + kTiny;
+        const double n = pn[1];
         c3 = ((q2 - n + kTiny) * kDoubleClipMix + p) * kDoubleClipScale;
       }
       s3 = s2;
     }
     if (active(2))
     {
-      const double l = Run(clipB, u1);
-      v2 = u1 + SoftClip((u1 - l + kTiny) * clipGain);
       if constexpr (kDirty)
       {
-        const double lw = Run(doubleB1, w1);
-        q2 = SoftClip(SoftClip(doubleClipGain * (w1 - lw + kTiny)));
+        const Double2 lows = Run(clipAndDoubleB, Double2{u1, w1});
+        v2 = u1 + SoftClip((u1 - lows[0] + kTiny) * clipGain);
+        q2 = SoftClip(SoftClip(doubleClipGain * (w1 - lows[1] + kTiny)));
         s2 = (Run(side2, SoftClip(highGain * (s1 + kTiny))) + kTiny) * kHighGainScale;
       }
       else
       {
+        const double l = Run(clipB, u1);
+        v2 = u1 + SoftClip((u1 - l + kTiny) * clipGain);
         s2 = (Run(side2, s1) + kTiny) * kCleanDirectScale;
       }
     }
@@ -475,14 +498,18 @@ void RunPipelined(FilterBank& f, const AmpSettings& settings, const double* in0,
   StoreBiquad(f, kClipShelf, clipShelf);
   for (int i = 0; i < kTonePairs; ++i)
     StorePair(f, ToneSection(2 * i), ToneSection(2 * i + 1), tone[i]);
-  f.poleB.y[0] = clipB.y;
   f.poleA.y[0] = clipA.y;
   if constexpr (kDirty)
   {
+    f.poleB.y[0] = clipAndDoubleB.y[0];
+    f.poleB.y[1] = clipAndDoubleB.y[1];
     f.poleA.y[1] = doubleA1.y;
-    f.poleB.y[1] = doubleB1.y;
-    f.poleA.y[2] = doubleA2.y;
-    f.poleB.y[2] = doubleB2.y;
+    f.poleA.y[2] = doubleLowPasses.y[0];
+    f.poleB.y[2] = doubleLowPasses.y[1];
+  }
+  else
+  {
+    f.poleB.y[0] = clipB.y;
   }
 }
 } // namespace
