@@ -5,6 +5,7 @@
 #include <shellapi.h>
 #include <wininet.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -110,6 +111,49 @@ bool IsWebLink(const char* url)
     if (n >= kMaxLinkLength || static_cast<unsigned char>(url[n]) < 0x20)
       return false;
   return true;
+}
+
+// The typed text read as a plain decimal number: leading white space, an optional sign, digits
+// with an optional fraction, an optional exponent; reading stops at the first character that
+// does not fit and text that does not start with a number is 0. Only that prefix reaches strtod,
+// which by itself would also take "inf", "nan" and hexadecimal forms and hand a NaN on to the
+// parameter.
+double ReadDecimal(const char* text)
+{
+  const char* p = text;
+  while (isspace(static_cast<unsigned char>(*p)))
+    ++p;
+  const char* start = p;
+  if (*p == '+' || *p == '-')
+    ++p;
+  int digits = 0;
+  while (isdigit(static_cast<unsigned char>(*p)))
+    ++p, ++digits;
+  if (*p == '.')
+  {
+    ++p;
+    while (isdigit(static_cast<unsigned char>(*p)))
+      ++p, ++digits;
+  }
+  if (digits == 0)
+    return 0.0;
+  if (*p == 'e' || *p == 'E')
+  {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-')
+      ++q;
+    if (isdigit(static_cast<unsigned char>(*q)))
+    {
+      while (isdigit(static_cast<unsigned char>(*q)))
+        ++q;
+      p = q;
+    }
+  }
+  char number[kEntryTextSize];
+  size_t n = static_cast<size_t>(p - start);
+  memcpy(number, start, n);
+  number[n] = 0;
+  return strtod(number, nullptr);
 }
 
 COLORREF ColourRef(const IRgba& c)
@@ -566,7 +610,7 @@ void IEditorWindow::RunValueEntryTick()
     }
     else
     {
-      value = strtod(text, nullptr);
+      value = ReadDecimal(text);
     }
     mEntryControl->ApplyEnteredValue(mEntryParam->ToNormalized(value));
     CloseValueEntry();

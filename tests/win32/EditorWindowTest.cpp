@@ -345,6 +345,12 @@ TEST_F(EditorWindowTest, CommittedTextIsReadUpTo31CharactersAndClamped)
     {"abc", 0.0},                                         // not a number
     {"  0.25xyz", 0.25},                                  // reading stops at the first misfit
     {"-3", 0.0},                                          // below the minimum
+    {"1e999", 1.0},                                       // overflowing: the maximum
+    {"nan", 0.0},                                         // words are not numbers
+    {"inf", 0.0},
+    {"0x10", 0.0},                                        // no hexadecimal: "0", then a misfit
+    {"5e-1x", 0.5},
+    {".75", 0.75},
     // Only 31 characters reach the parser: 31 zeros read as 0, not as 5.
     {"00000000000000000000000000000005", 0.0},
     {"0000000000000000000000000000000.3", 0.0},
