@@ -263,6 +263,16 @@ bool IEffectVST::BeginStateChunk(IChunkBuffer& chunk)
 }
 
 // ---- Audio and parameter callbacks ----
+// ProcessFloat and ProcessDouble hold the plug-in lock for the whole block themselves, so a
+// plug-in without MIDI takes it once per callback.
+
+void IEffectVST::AskForMidi()
+{
+  if (!mDoesMidi)
+    return;
+  IScopedLock lock(Lock());
+  HostCall(audioMasterWantMidi, 0, 0, nullptr, 0.0f);
+}
 
 void VSTCALLBACK IEffectVST::VSTAccumulatingCallback(AEffect* effect, float** inputs, float** outputs,
                                                      VstInt32 frames)
@@ -270,9 +280,7 @@ void VSTCALLBACK IEffectVST::VSTAccumulatingCallback(AEffect* effect, float** in
   IEffectVST* plug = Instance(effect);
   if (!plug)
     return;
-  IScopedLock lock(plug->Lock());
-  if (plug->mDoesMidi)
-    plug->HostCall(audioMasterWantMidi, 0, 0, nullptr, 0.0f);
+  plug->AskForMidi();
   plug->ProcessFloat(inputs, outputs, frames, true);
 }
 
@@ -282,9 +290,7 @@ void VSTCALLBACK IEffectVST::VSTReplacingCallback(AEffect* effect, float** input
   IEffectVST* plug = Instance(effect);
   if (!plug)
     return;
-  IScopedLock lock(plug->Lock());
-  if (plug->mDoesMidi)
-    plug->HostCall(audioMasterWantMidi, 0, 0, nullptr, 0.0f);
+  plug->AskForMidi();
   plug->ProcessFloat(inputs, outputs, frames, false);
 }
 
@@ -294,9 +300,7 @@ void VSTCALLBACK IEffectVST::VSTDoubleReplacingCallback(AEffect* effect, double*
   IEffectVST* plug = Instance(effect);
   if (!plug)
     return;
-  IScopedLock lock(plug->Lock());
-  if (plug->mDoesMidi)
-    plug->HostCall(audioMasterWantMidi, 0, 0, nullptr, 0.0f);
+  plug->AskForMidi();
   plug->ProcessDouble(inputs, outputs, frames);
 }
 

@@ -63,6 +63,8 @@ private:
   VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
   VstIntPtr HostCall(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
   const VstTimeInfo* HostTime(VstIntPtr flags);
+  // The per-block MIDI wish of a plug-in that does MIDI.
+  void AskForMidi();
   void SetProgram(VstIntPtr index);
   VstIntPtr GetChunk(VstInt32 index, void** data);
   VstIntPtr SetChunk(VstInt32 index, VstIntPtr size, const void* data);
