@@ -18,10 +18,17 @@ VstIntPtr VSTCALLBACK QuietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, 
 
 constexpr int kWidth = 432, kHeight = 357;
 
+// The library's load hook records its module; here the program is the module.
+OrvanneAmp* NewProduct()
+{
+  platform::SetModuleHandle(GetModuleHandleA(nullptr));
+  return new OrvanneAmp(QuietHost);
+}
+
 // A host frame with the plug-in's editor open in it.
 struct OpenProduct
 {
-  OpenProduct() : plug(new OrvanneAmp(QuietHost))
+  OpenProduct() : plug(NewProduct())
   {
     RECT r = {0, 0, kWidth, kHeight};
     AdjustWindowRect(&r, WS_OVERLAPPEDWINDOW, FALSE);
@@ -67,7 +74,8 @@ TEST(ProductEditor, ScreenEqualsTheWindowlessDrawingOfTheSameState)
 {
   OpenProduct shown;
   ASSERT_NE(shown.window, nullptr);
-  OrvanneAmp reference(QuietHost);
+  std::unique_ptr<OrvanneAmp> owned(NewProduct());
+  OrvanneAmp& reference = *owned;
 
   struct State
   {
@@ -103,4 +111,38 @@ TEST(ProductEditor, ScreenEqualsTheWindowlessDrawingOfTheSameState)
   std::vector<uint32_t> drawn = DrawnWithoutWindow(reference);
   EXPECT_EQ(Differing(screen, drawn), 0);
   EXPECT_GT(Differing(screen, closed), 10000) << "the panel opened";
+}
+
+TEST(ProductEditor, TwoOpenInstancesShareTheClassAndEachKeepsWorking)
+{
+  OpenProduct first;
+  {
+    OpenProduct second;
+    ASSERT_NE(first.window, nullptr);
+    ASSERT_NE(second.window, nullptr);
+    EXPECT_EQ(IEditorWindow::WindowClassUsers(), 2);
+  }
+  EXPECT_EQ(IEditorWindow::WindowClassUsers(), 1);
+  WNDCLASSA wc;
+  auto* editor = static_cast<IEditorWindow*>(first.plug->Editor());
+  EXPECT_TRUE(GetClassInfoA(static_cast<HINSTANCE>(editor->ModuleInstance()),
+                            IEditorWindow::kWindowClassName, &wc))
+      << "closing one editor keeps the class for the other";
+
+  // The remaining editor still follows its plug-in: Channel to Clean moves the switch.
+  std::vector<uint32_t> before = CaptureWindow(first.window, kWidth, kHeight);
+  first.plug->Param(4)->SetValue(0);
+  first.plug->SyncEditorFromParams();
+  Pump(200);
+  std::vector<uint32_t> after = CaptureWindow(first.window, kWidth, kHeight);
+  int changed = 0, outsideSwitch = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      if (before[y * kWidth + x] != after[y * kWidth + x])
+      {
+        ++changed;
+        outsideSwitch += !(x >= 139 && x < 169 && y >= 35 && y < 65);
+      }
+  EXPECT_GT(changed, 0);
+  EXPECT_EQ(outsideSwitch, 0);
 }
