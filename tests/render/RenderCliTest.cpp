@@ -297,7 +297,7 @@ TEST_F(RenderCli, BadInputsFailWithOneLineAndWriteNothing)
     {1, {"mono.wav", "-o", "o.wav", "--state", "marker.state"}, "the plug-in does not accept 'marker.state'"},
     {1, {"mono.wav", "-o", "o.wav", "--save-state", "taken.wav"}, "'taken.wav' already exists"},
     {2, {"--demo", "d", "--preset", "Clean"}, "--demo renders the Clean and Dirty presets"},
-    {2, {"--snapshot", "panel.png"}, "--snapshot is not available in this build"},
+    {2, {"mono.wav", "--snapshot", "panel.png"}, "--snapshot writes only the picture"},
   };
   for (const auto& c : cases)
   {

@@ -65,6 +65,17 @@ bool CheckCombination(const Options& o)
 {
   if (o.help)
     return true;
+  if (o.about && o.snapshot.empty())
+    return Fail("--about goes with --snapshot PNG");
+  if (!o.snapshot.empty())
+  {
+    if (!o.inputs.empty() || !o.output.empty() || !o.outDir.empty() || !o.demoDir.empty())
+      return Fail("--snapshot writes only the picture; it takes no inputs, -o, --out-dir or --demo");
+    if (o.list || !o.stateOut.empty() || !o.pluginPath.empty())
+      return Fail("--snapshot draws the plug-in built into this program; it takes no --list, "
+                  "--save-state or --plugin");
+    return true;
+  }
   if (!o.demoDir.empty())
   {
     if (!o.inputs.empty() || !o.output.empty() || !o.outDir.empty())
@@ -114,7 +125,8 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
     SplitInline(arg, name, value, hasValue);
 
     // Options that take no value.
-    if (name == "--help" || name == "-h" || name == "--list" || name == "--force" || name == "-f")
+    if (name == "--help" || name == "-h" || name == "--list" || name == "--force" || name == "-f" ||
+        name == "--about")
     {
       if (hasValue)
         return Fail("option '%s' takes no value", name.c_str());
@@ -122,16 +134,16 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
         o.help = true;
       else if (name == "--list")
         o.list = true;
+      else if (name == "--about")
+        o.about = true;
       else
         o.force = true;
       continue;
     }
-    if (name == "--snapshot" || name == "--about")
-      return Fail("%s is not available in this build", name.c_str());
 
     static const char* const kWithValue[] = {"-o",      "--output", "--out-dir",    "--plugin", "--preset",
                                              "--set",   "--state",  "--save-state", "--demo",   "--block",
-                                             "--precision", "--tail", "--bits"};
+                                             "--precision", "--tail", "--bits", "--snapshot"};
     bool known = false;
     for (const char* candidate : kWithValue)
       known = known || name == candidate;
@@ -158,6 +170,12 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
       o.stateOut = value;
     else if (name == "--demo")
       o.demoDir = value;
+    else if (name == "--snapshot")
+    {
+      if (value.empty())
+        return Fail("--snapshot needs a file name");
+      o.snapshot = value;
+    }
     else if (name == "--set")
     {
       size_t eq = value.find('=');
@@ -205,6 +223,7 @@ void PrintHelp()
         "       orvanne-render [options] IN... --out-dir DIR\n"
         "       orvanne-render --list [--preset P] [--set NAME=VALUE]...\n"
         "       orvanne-render --demo DIR\n"
+        "       orvanne-render --snapshot PNG [--preset P] [--set NAME=VALUE]... [--about]\n"
         "\n"
         "Runs audio files through the Orvanne amp plug-in. Mono files are rendered in mono,\n"
         "stereo files in stereo. Formats: WAV, FLAC, AIFF and Ogg Vorbis; the output format\n"
@@ -230,8 +249,9 @@ void PrintHelp()
         "                        program, else the one built with it)\n"
         "  --demo DIR            synthesise a short DI guitar phrase and write di.wav, clean.wav\n"
         "                        and dirty.wav into DIR\n"
-        "  --snapshot PNG        draw the editor panel (not available in this build)\n"
-        "  --about               with --snapshot: the information panel (not available in this build)\n"
+        "  --snapshot PNG        draw the editor panel with the settings above into PNG\n"
+        "  --about               with --snapshot: the information panel open, as after a click\n"
+        "                        on the logo\n"
         "  -h, --help            show this help\n"
         "\n"
         "Exit status: 0 on success, 2 when the command line is wrong (unknown option,\n"

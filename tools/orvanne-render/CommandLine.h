@@ -34,10 +34,12 @@ struct Options
   std::string stateIn;    // --state
   std::string stateOut;   // --save-state
   std::string demoDir;    // --demo
+  std::string snapshot;   // --snapshot PNG
   int blockSize = 512;
   int precision = 32;
   double tailSeconds = 0.0;
   SampleFormat bits = SampleFormat::Keep;
+  bool about = false; // --about: the snapshot shows the information panel
   bool list = false;
   bool force = false;
   bool help = false;

@@ -1,5 +1,6 @@
 // orvanne-render: re-amps audio files through the Orvanne plug-in, offline. It is a VST host:
-// it loads the built plug-in library and talks to it only through its effect record.
+// it loads the built plug-in library and talks to it only through its effect record. --snapshot
+// draws the editor panel of the plug-in code linked into the program (Snapshot.h).
 
 #include "CommandLine.h"
 #include "DemoPhrase.h"
@@ -8,6 +9,7 @@
 #include "Render.h"
 #include "Report.h"
 #include "Settings.h"
+#include "Snapshot.h"
 
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -227,6 +229,8 @@ int main(int argc, char** argv)
     PrintHelp();
     return kExitOk;
   }
+  if (!options.snapshot.empty())
+    return RunSnapshot(options);
 
   std::string pluginPath;
   PluginLibrary library;

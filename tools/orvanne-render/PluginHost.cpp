@@ -81,6 +81,12 @@ bool PluginLibrary::Load(const std::string& path)
   return true;
 }
 
+void PluginLibrary::UseLinkedEntry(VstPluginMainProc entry, const std::string& name)
+{
+  mEntry = entry;
+  mPath = name;
+}
+
 PluginInstance* PluginLibrary::NewInstance()
 {
   AEffect* effect = mEntry ? mEntry(HostCallback) : nullptr;

@@ -22,6 +22,9 @@ public:
   // dlopen()s the library and finds its entry point; prints the reason on failure.
   bool Load(const std::string& path);
   const std::string& Path() const { return mPath; }
+  // Uses an entry point linked into this program instead of a library file; `name` stands for the
+  // library's path in messages.
+  void UseLinkedEntry(VstPluginMainProc entry, const std::string& name);
 
   // A new, opened instance (effOpen sent), or null with the reason printed.
   PluginInstance* NewInstance();

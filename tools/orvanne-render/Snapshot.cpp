@@ -1,0 +1,119 @@
+#include "Snapshot.h"
+
+#include "OrvanneAmp.h"
+#include "OutputFile.h"
+#include "PluginHost.h"
+#include "Report.h"
+#include "Settings.h"
+#include "controls/IControl.h"
+#include "graphics/IGraphicsBase.h"
+#include "raster/RasterBitmap.h"
+#include "raster/RasterCodec.h"
+#include "vst/VstEntry.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace
+{
+constexpr int kSnapshotOk = 0;
+constexpr int kSnapshotFailed = 1;
+
+// The middle of the maker's logo painted in the panel's lower left corner; a click there opens the
+// information panel.
+constexpr int kLogoX = 39;
+constexpr int kLogoY = 297;
+
+// The instance the linked-in entry point made last. The program is single-threaded and takes the
+// editor right after creating the instance it draws.
+OrvanneAmp* gLastCreated = nullptr;
+
+IEffectVST* MakeOrvanne(audioMasterCallback host)
+{
+  OrvanneAmp* amp = new (std::nothrow) OrvanneAmp(host);
+  gLastCreated = amp;
+  return amp;
+}
+
+AEffect* VSTCALLBACK LinkedOrvanneMain(audioMasterCallback host)
+{
+  return CreateEffectInstance(host, MakeOrvanne);
+}
+
+void DrawWholePanel(IGraphicsBase& editor)
+{
+  editor.MarkAllDirty();
+  editor.DrawRegion(IBounds(0, 0, editor.Width(), editor.Height()));
+}
+
+// A left click as the window would deliver it.
+void Click(IGraphicsBase& editor, int x, int y)
+{
+  const IMouseState left{true, false, false, false, false};
+  editor.PointerDown(x, y, left);
+  editor.PointerUp(x, y, left);
+}
+
+bool EncodeSurface(IGraphicsBase& editor, std::vector<unsigned char>& png)
+{
+  const uint32_t* surface = editor.SurfacePixels();
+  RasterMemoryBitmap picture(editor.Width(), editor.Height());
+  if (!surface || !picture.Pixels())
+    return Fail("the editor has no picture to write");
+  std::memcpy(picture.Pixels(), surface, sizeof(uint32_t) * editor.Width() * editor.Height());
+  // The surface's alpha is what blending left there, not transparency: the file is opaque RGB.
+  RasterBytes bytes;
+  if (!raster::EncodePng(picture, raster::PngAlpha::Drop, bytes))
+    return Fail("cannot encode the panel as PNG");
+  png.assign(bytes.Data(), bytes.Data() + bytes.Size());
+  return true;
+}
+} // namespace
+
+int RunSnapshot(const Options& options)
+{
+  PluginLibrary library;
+  library.UseLinkedEntry(LinkedOrvanneMain, "the built-in Orvanne");
+
+  ResolvedSettings settings;
+  ResolveStatus resolved = ResolveSettings(library, options, settings);
+  if (resolved != kResolved)
+    return resolved;
+  if (!CheckOutputPath(options.snapshot, {}, options.force))
+    return kSnapshotFailed;
+
+  gLastCreated = nullptr;
+  std::unique_ptr<PluginInstance> instance(library.NewInstance());
+  if (!instance)
+    return kSnapshotFailed;
+  IGraphicsBase* editor = gLastCreated ? gLastCreated->Editor() : nullptr;
+  if (!editor)
+  {
+    Fail("the plug-in has no editor");
+    return kSnapshotFailed;
+  }
+  ApplySettings(*instance, settings);
+
+  // Drawn once first, as when the window opens: the information panel then listens only on the
+  // logo, as it does on screen.
+  DrawWholePanel(*editor);
+  if (options.about)
+  {
+    Click(*editor, kLogoX, kLogoY);
+    // Added last, the information panel is the top control.
+    IControl* overlay = editor->Control(editor->ControlCount() - 1);
+    if (!overlay || overlay->Value() < 0.5)
+    {
+      Fail("a click on the logo did not open the information panel");
+      return kSnapshotFailed;
+    }
+  }
+  DrawWholePanel(*editor);
+
+  std::vector<unsigned char> png;
+  if (!EncodeSurface(*editor, png) || !WriteWholeFile(options.snapshot, png))
+    return kSnapshotFailed;
+  return kSnapshotOk;
+}
