@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The built plug-in's editor in a host window under Wine: each scenario runs the test host's
-editor mode with a script of real input, then checks the parameters, the host callbacks and
+editor mode (vsthost --log PLUGIN editor:SCRIPT) with a script of real input, then checks the parameters, the host callbacks and
 screenshots. Any failure (including a host that cannot start) fails the test; nothing is skipped."""
 
 import argparse
@@ -103,7 +103,9 @@ class Run:
         return result
 
     def callbacks(self):
-        return [l[len("callback "):] for l in self.lines if l.startswith("callback ")]
+        """The edit gestures and automation the host received, in order."""
+        kinds = ("callback beginEdit ", "callback automate ", "callback endEdit ")
+        return [l[len("callback "):] for l in self.lines if l.startswith(kinds)]
 
     def entries(self):
         return [l for l in self.lines if l.startswith("editor.entry")]
@@ -120,7 +122,8 @@ def main():
         path = os.path.join(args.work, name + ".txt")
         with open(path, "w") as f:
             f.write(script.replace("$W", args.work))
-        p = subprocess.run([args.run_gui, args.prefix, args.host, args.plugin, path],
+        p = subprocess.run([args.run_gui, args.prefix, args.host, "--log", args.plugin,
+                            "editor:" + path],
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=240)
         with open(os.path.join(args.work, name + ".log"), "w") as f:
             f.write(p.stdout + "\n--- stderr\n" + p.stderr)
