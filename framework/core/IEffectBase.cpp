@@ -279,11 +279,20 @@ IPresetSlot* IEffectBase::FirstUnusedPreset() const
   return nullptr;
 }
 
-void IEffectBase::FillPresetFromCurrent(IPresetSlot* slot, const char* name)
+// An unused slot can still hold values: storing the current preset fills the chunk of the
+// current slot whether it is used or not. Appending behind those would leave a preset that loads
+// the old values instead of the ones it was filled with.
+void IEffectBase::ClaimUnusedPreset(IPresetSlot* slot, const char* name)
 {
   slot->used = true;
   CopyBounded(slot->name, IPresetSlot::kNameSize, name);
-  SerializeParamValues(slot->values);
+  slot->values.Clear();
+}
+
+bool IEffectBase::FillPresetFromCurrent(IPresetSlot* slot, const char* name)
+{
+  ClaimUnusedPreset(slot, name);
+  return SerializeParamValues(slot->values);
 }
 
 void IEffectBase::AddPresetFromValues(const char* name, ...)
@@ -291,8 +300,7 @@ void IEffectBase::AddPresetFromValues(const char* name, ...)
   IPresetSlot* slot = FirstUnusedPreset();
   if (!slot)
     return;
-  slot->used = true;
-  CopyBounded(slot->name, IPresetSlot::kNameSize, name);
+  ClaimUnusedPreset(slot, name);
   va_list values;
   va_start(values, name);
   for (int i = 0, n = ParamCount(); i < n; ++i)
@@ -334,12 +342,10 @@ bool IEffectBase::LoadPreset(int index)
     ok = UnserializeParams(slot->values, 0) > 0;
   else
   {
-    // An empty slot captures the current values instead of changing them.
+    // An unused slot captures the current values instead of changing them.
     char name[IPresetSlot::kNameSize];
     NextUserPresetName(name);
-    slot->used = true;
-    CopyBounded(slot->name, IPresetSlot::kNameSize, name);
-    ok = SerializeParamValues(slot->values);
+    ok = FillPresetFromCurrent(slot, name);
   }
   if (ok)
   {

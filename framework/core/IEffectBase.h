@@ -40,6 +40,12 @@ constexpr HostKind kHostDigital = 22;
 
 class IGraphicsBase; // framework/graphics/IGraphicsBase.h
 
+#if defined(__GNUC__)
+#define ORV_PRINTF_FORMAT(formatArg, firstValue) __attribute__((format(printf, formatArg, firstValue)))
+#else
+#define ORV_PRINTF_FORMAT(formatArg, firstValue)
+#endif
+
 // One program: a name and the parameter values (one little-endian double per parameter).
 struct IPresetSlot
 {
@@ -141,8 +147,9 @@ public:
   // Callers hold the plug-in lock.
   void SyncEditorFromParams();
   int VersionNumber(bool decimal) const;
-  // Fixed trace points; this build has no log and discards them.
-  void TracePoint(const char* function, int line, const char* format, ...);
+  // Fixed trace points; this build has no log and discards them. The compiler still checks every
+  // point's values against its format, so a diagnostic build that prints them prints them right.
+  void TracePoint(const char* function, int line, const char* format, ...) ORV_PRINTF_FORMAT(4, 5);
 
   // Presets. One value per parameter: a double, or an int for Enumerated parameters.
   void AddPresetFromValues(const char* name, ...);
@@ -190,7 +197,8 @@ public:
 private:
   void ParseChannelIO(const char* channelIOStr);
   IPresetSlot* FirstUnusedPreset() const;
-  void FillPresetFromCurrent(IPresetSlot* slot, const char* name);
+  void ClaimUnusedPreset(IPresetSlot* slot, const char* name);
+  bool FillPresetFromCurrent(IPresetSlot* slot, const char* name);
   int ConnectedInputCount() const;
   int ConnectedOutputCount() const;
   void SilenceOutputs(float** outputs, double** doubleOutputs, int frames);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "TestEffect.h"
@@ -161,6 +162,50 @@ TEST(IEffectBase, AccumulatingAddsReplacingOverwrites)
     const float base = accumulate ? 100.0f : 0.0f;
     EXPECT_EQ(out0[2], base + 2.5f) << accumulate;
     EXPECT_EQ(out1[0], base + 1.0f) << accumulate;
+  }
+}
+
+// One output whose single sample is a chosen double, so the float write-back can be examined.
+class OneSample : public TestEffect
+{
+public:
+  explicit OneSample(double sample) : TestEffect(0, "1-1", 0), sample(sample) {}
+  void ProcessBlock(double**, double** outputs, int frames) override
+  {
+    if (frames > 0)
+      outputs[0][0] = sample;
+  }
+  double sample;
+};
+
+TEST(IEffectBase, FloatWriteBackRoundsToNearestAndAccumulatesInSinglePrecision)
+{
+  const double half = std::ldexp(1.0, -24); // half a unit in the last place of 1.0f
+  const struct
+  {
+    double sample;
+    float hostBefore;
+    bool accumulate;
+    float hostAfter;
+  } cases[] = {
+    {1.0 + half + std::ldexp(1.0, -30), 0.0f, false, 1.0f + 2 * static_cast<float>(half)},
+    {-(1.0 + half + std::ldexp(1.0, -30)), 0.0f, false, -(1.0f + 2 * static_cast<float>(half))},
+    // The sample rounds to half an ulp first; 1 + half then ties to even and stays 1. Adding in
+    // double and rounding once would give the next float up.
+    {half + std::ldexp(1.0, -50), 1.0f, true, 1.0f},
+    {0.25, 0.5f, true, 0.75f},
+  };
+  for (const auto& c : cases)
+  {
+    OneSample effect(c.sample);
+    effect.ApplyBlockSize(1);
+    effect.SetInputConnections(0, 1, true);
+    effect.SetOutputConnections(0, 1, true);
+    float in = 0.0f, out = c.hostBefore;
+    float* ins[] = {&in};
+    float* outs[] = {&out};
+    effect.ProcessFloat(ins, outs, 1, c.accumulate);
+    EXPECT_EQ(out, c.hostAfter) << c.sample << (c.accumulate ? " accumulated" : " replaced");
   }
 }
 

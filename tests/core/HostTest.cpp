@@ -26,6 +26,7 @@ INSTANTIATE_TEST_SUITE_P(
   IEffectBase, HostLookUp,
   ::testing::Values(HostCase{"REAPER", kHostReaper}, HostCase{"Cubase VST", kHostCubase},
                     HostCase{"Nuendo with Cubase engine", kHostCubase},
+                    HostCase{"Nuendo 4", kHostNuendo},
                     HostCase{"Samplitude Live", kHostSamplitude}, HostCase{"Deliver", kHostLive},
                     HostCase{"Adobe Audition", kHostAudition}, HostCase{"FL Fruity Loops", kHostFruity},
                     HostCase{"SAWStudio64", kHostSawStudio}, HostCase{"Digital Performer", kHostDigital},

@@ -110,6 +110,7 @@ TEST(IParameter, EnumeratedSwitchRoundsWhenSetAndTruncatesWhenShown)
   }
   EXPECT_EQ(Shown(p, 1.0, false), "Dirty");
   EXPECT_EQ(Shown(p, 0.7, true), "Clean");
+  EXPECT_EQ(Shown(p, 0.0, false), "Clean"); // the text is looked up before zero shows as "0"
 }
 
 TEST(IParameter, RoundingCountsStepsFromZeroNotFromMin)
@@ -120,6 +121,21 @@ TEST(IParameter, RoundingCountsStepsFromZeroNotFromMin)
   EXPECT_EQ(p.Kind(), Enumerated);
   p.SetFromNormalized(0.0); // 0.5 rounds to the multiple 2 * floor(0.25 + 0.5) = 0
   EXPECT_EQ(p.Value(), 0.0);
+
+  // Halves round up, also below zero (not away from zero).
+  IParameter offset;
+  offset.DefineEnumerated("Offset", 0, 5);
+  offset.DefineContinuous("Offset", 0.0, -2.0, 2.0, 1.0);
+  const struct
+  {
+    double position;
+    double value;
+  } cases[] = {{0.125, -1.0}, {0.375, 0.0}, {0.625, 1.0}, {0.0, -2.0}};
+  for (const auto& c : cases)
+  {
+    offset.SetFromNormalized(c.position);
+    EXPECT_EQ(offset.Value(), c.value) << c.position;
+  }
 }
 
 TEST(IParameter, RangeSpansAtLeastOneStep)

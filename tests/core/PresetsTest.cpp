@@ -72,6 +72,35 @@ TEST_F(Presets, LoadingAnUnusedSlotCapturesTheCurrentValues)
   EXPECT_EQ(effect.Param(0)->Value(), 0.7);
 }
 
+// Storing the current preset fills the current slot's chunk even while the slot is unused; the
+// slot must still end up holding what it is filled with later, not the values stored before.
+TEST_F(Presets, FillingAnUnusedSlotReplacesValuesStoredIntoIt)
+{
+  enum Fill
+  {
+    FromValues,
+    FromCurrent,
+    ByLoading
+  };
+  for (Fill fill : {FromValues, FromCurrent, ByLoading})
+  {
+    TestEffect fresh(2, "1-1 2-2", 4);
+    DefineLevelAndChannel(fresh);
+    fresh.Param(0)->SetValue(0.2);
+    fresh.StoreCurrentPreset("");
+    fresh.Param(0)->SetValue(0.6);
+    if (fill == FromValues)
+      fresh.AddPresetFromValues("Given", 0.9, 0);
+    else if (fill == FromCurrent)
+      fresh.AddPresetsFromCurrent("Init", 1);
+    else
+      ASSERT_TRUE(fresh.LoadPreset(0));
+    fresh.Param(0)->SetValue(0.1);
+    ASSERT_TRUE(fresh.LoadPreset(0)) << fill;
+    EXPECT_EQ(fresh.Param(0)->Value(), fill == FromValues ? 0.9 : 0.6) << fill;
+  }
+}
+
 TEST_F(Presets, LoadingOutsideTheListChangesNothing)
 {
   for (int index : {-1, 16, 99})
