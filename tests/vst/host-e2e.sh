@@ -90,6 +90,16 @@ run "$plugin" compare:"$work/out32.wav":"$work/out64.wav":1e-5 >/dev/null
 out=$(run "$plugin" process:"$work/mono.wav":"$work/mono-out.wav")
 grep -q 'channels=2 .*nonfinite=0$' <<<"$out" || fail "mono input"
 
+echo "== sample-rate changes between blocks of one session"
+run --rate 96000 "$plugin" tone:"$work/in96.wav":9600:2 >/dev/null
+run --rate 8000 "$plugin" tone:"$work/in8.wav":800:2 >/dev/null
+out=$(run "$plugin" process:"$work/in.wav":"$work/r1.wav" process:"$work/in96.wav":"$work/r2.wav" \
+    process:"$work/in8.wav":"$work/r3.wav" process:"$work/in.wav":"$work/r4.wav")
+[ "$(grep -c 'peak=0\..*nonfinite=0$' <<<"$out")" -eq 4 ] || { echo "$out" >&2; fail "rate changes"; }
+# Back at the first rate the output is what a fresh instance gives.
+run --double "$plugin" process:"$work/in96.wav":"$work/r5.wav" process:"$work/in.wav":"$work/r6.wav" \
+    compare:"$work/out64.wav":"$work/r6.wav":0 >/dev/null
+
 echo "== processing before effOpen stays finite"
 out=$(run --no-open "$plugin" process:"$work/in.wav":"$work/noopen.wav")
 grep -q 'nonfinite=0$' <<<"$out" || fail "processing before effOpen"
