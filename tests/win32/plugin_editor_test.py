@@ -111,24 +111,68 @@ class Run:
         return [l for l in self.lines if l.startswith("editor.entry")]
 
 
+def compare_with_snapshots(args, run):
+    """The open editor's screenshot equals the headless snapshot of the same state."""
+    if not os.access(args.render, os.X_OK):
+        print("FAIL: no native orvanne-render at %s (build the native tree first, or configure "
+              "with -DORV_NATIVE_RENDER=...)" % args.render)
+        return 1
+    states = [
+        ("default", [], []),
+        ("turned", ["set:0:0.25", "set:1:1", "set:3:0", "set:4:0"],
+         ["Level=0.25", "Drive=1", "High=0", "Channel=Clean"]),
+        ("about", [], []),
+    ]
+    for name, host_cmds, render_sets in states:
+        shot = os.path.join(args.work, "screen-%s.png" % name)
+        snap = os.path.join(args.work, "snapshot-%s.png" % name)
+        for f in (shot, snap):
+            if os.path.exists(f):
+                os.remove(f)
+        script = ("click %d %d\n" % LOGO if name == "about" else "") + "screenshot %s\n" % shot
+        run("snapshot-" + name, script, host_cmds)
+        cmd = [args.render, "--snapshot", snap] + sum((["--set", s] for s in render_sets), [])
+        if name == "about":
+            cmd.append("--about")
+        p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        check(p.returncode == 0, "%s: orvanne-render failed: %s" % (name, p.stderr[-300:]))
+        try:
+            a, b = read_png(shot), read_png(snap)
+            check(a[:2] == b[:2] == PANEL, "%s: sizes %s and %s" % (name, a[:2], b[:2]))
+            inside, outside = differing(a[2], b[2])
+            check(inside + outside == 0, "%s: %d pixels differ from the snapshot" % (name, inside + outside))
+        except (OSError, AssertionError, zlib.error) as e:
+            check(False, "%s: pictures unreadable: %s" % (name, e))
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("screenshots equal the headless snapshots")
+    return 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     for a in ("--run-gui", "--prefix", "--host", "--plugin", "--work"):
         ap.add_argument(a, required=True)
+    ap.add_argument("--render", help="native orvanne-render: compare screenshots with its "
+                    "--snapshot pictures instead of running the input scenarios")
     args = ap.parse_args()
     os.makedirs(args.work, exist_ok=True)
 
-    def run(name, script):
+    def run(name, script, before=()):
         path = os.path.join(args.work, name + ".txt")
         with open(path, "w") as f:
             f.write(script.replace("$W", args.work))
-        p = subprocess.run([args.run_gui, args.prefix, args.host, "--log", args.plugin,
-                            "editor:" + path],
+        p = subprocess.run([args.run_gui, args.prefix, args.host, "--log", args.plugin]
+                           + list(before) + ["editor:" + path],
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=240)
         with open(os.path.join(args.work, name + ".log"), "w") as f:
             f.write(p.stdout + "\n--- stderr\n" + p.stderr)
         check(p.returncode == 0, "%s: host exited with %d: %s" % (name, p.returncode, p.stderr[-500:]))
         return Run(name, p.stdout)
+
+    if args.render:
+        return compare_with_snapshots(args, run)
 
     # Dragging Level up twice the knob's height from 0.5 turns it fully up in one gesture.
     r = run("drag", "drag %d %d 0 -72 9\nprint after\nparams\n" % LEVEL)
