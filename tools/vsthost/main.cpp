@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -323,8 +324,15 @@ bool Process(Plugin& plug, const std::string& inPath, const std::string& outPath
     }
     if (gOptions.useDouble)
       e->processDoubleReplacing(e, dInPtr.data(), dOutPtr.data(), n);
-    else
+    else if (e->processReplacing)
       e->processReplacing(e, fInPtr.data(), fOutPtr.data(), n);
+    else
+    {
+      // Plug-ins from before processReplacing only accumulate into what the host clears.
+      for (auto& channel : fOut)
+        std::fill(channel.begin(), channel.end(), 0.0f);
+      e->process(e, fInPtr.data(), fOutPtr.data(), n);
+    }
     for (int c = 0; c < nOut; ++c)
       for (int s = 0; s < n; ++s)
         out.samples[static_cast<size_t>(start + s) * nOut + c] =
