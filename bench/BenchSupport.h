@@ -4,10 +4,19 @@
 // --benchmark_repetitions=N to get it.
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace orvbench
 {
+// The input every benchmark plays: two guitar-like strings, one per channel, loud enough to drive
+// the clippers through their knees and back (their cost depends on where they are).
+inline double Input(int channel, int i)
+{
+  return channel == 0 ? 0.4 * std::sin(i * 0.0147) + 0.2 * std::sin(i * 0.0931)
+                      : 0.3 * std::sin(i * 0.0219 + 1.0);
+}
+
 inline double Min(const std::vector<double>& v)
 {
   return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());

@@ -18,11 +18,11 @@ constexpr double kRate = 48000.0;
 using BlockFn = void (*)(FilterBank&, const AmpSettings&, const double*, const double*, double*,
                          double*, int);
 
-std::vector<double> Guitarish(int frames)
+std::vector<double> Input(int channel, int frames)
 {
   std::vector<double> v(static_cast<size_t>(frames));
   for (int i = 0; i < frames; ++i)
-    v[size_t(i)] = 0.4 * std::sin(i * 0.0147) + 0.2 * std::sin(i * 0.0931);
+    v[size_t(i)] = orvbench::Input(channel, i);
   return v;
 }
 
@@ -32,11 +32,11 @@ void RunBlocks(benchmark::State& state, BlockFn fn, AmpChannel channel)
   FilterBank bank;
   DesignFilterBank(bank, kRate, 0.5, 0.5);
   const AmpSettings settings{channel, LevelGain(0.5), 0.5};
-  const std::vector<double> in = Guitarish(frames);
-  std::vector<double> out0(in.size()), out1(in.size());
+  const std::vector<double> in0 = Input(0, frames), in1 = Input(1, frames);
+  std::vector<double> out0(in0.size()), out1(in0.size());
   for (auto _ : state)
   {
-    fn(bank, settings, in.data(), in.data(), out0.data(), out1.data(), frames);
+    fn(bank, settings, in0.data(), in1.data(), out0.data(), out1.data(), frames);
     benchmark::DoNotOptimize(out0.data());
     benchmark::ClobberMemory();
   }
@@ -56,20 +56,29 @@ void BM_Reference_Clean(benchmark::State& s)
   RunBlocks(s, ProcessAmpBlockReference, AmpChannel::Clean);
 }
 
-// Ten seconds of silence first, so every memory has decayed to the kTiny floor.
+// A silent block after range(2) seconds of silence that followed a loud phrase: after ten seconds
+// every memory has decayed to the kTiny floor, where denormals would slow it down if the floor
+// failed; compared with the same block right after the phrase.
 void BM_SilentBlockAfterSilence(benchmark::State& state)
 {
   const int frames = static_cast<int>(state.range(0));
   const AmpChannel channel = state.range(1) ? AmpChannel::Dirty : AmpChannel::Clean;
+  const int seconds = static_cast<int>(state.range(2));
   FilterBank bank;
   DesignFilterBank(bank, kRate, 0.5, 0.5);
   const AmpSettings settings{channel, LevelGain(0.5), 0.5};
   std::vector<double> zero(static_cast<size_t>(frames), 0.0), out0(zero), out1(zero);
-  for (int done = 0; done < 10 * int(kRate); done += frames)
+  const std::vector<double> in0 = Input(0, 4800), in1 = Input(1, 4800);
+  std::vector<double> phrase0(in0.size()), phrase1(in0.size());
+  ProcessAmpBlock(bank, settings, in0.data(), in1.data(), phrase0.data(), phrase1.data(), 4800);
+  for (int done = 0; done < seconds * int(kRate); done += frames)
     ProcessAmpBlock(bank, settings, zero.data(), zero.data(), out0.data(), out1.data(), frames);
+  // Every iteration starts from the same memories (the copy costs the same in both cases).
+  FilterBank work;
   for (auto _ : state)
   {
-    ProcessAmpBlock(bank, settings, zero.data(), zero.data(), out0.data(), out1.data(), frames);
+    work = bank;
+    ProcessAmpBlock(work, settings, zero.data(), zero.data(), out0.data(), out1.data(), frames);
     benchmark::DoNotOptimize(out0.data());
     benchmark::ClobberMemory();
   }
@@ -82,4 +91,9 @@ BENCHMARK(BM_Kernel_Dirty) ORV_BLOCK_SIZES;
 BENCHMARK(BM_Reference_Dirty) ORV_BLOCK_SIZES;
 BENCHMARK(BM_Kernel_Clean) ORV_BLOCK_SIZES;
 BENCHMARK(BM_Reference_Clean) ORV_BLOCK_SIZES;
-BENCHMARK(BM_SilentBlockAfterSilence)->Args({64, 1})->Args({64, 0})->ComputeStatistics("min", orvbench::Min);
+BENCHMARK(BM_SilentBlockAfterSilence)
+    ->Args({64, 1, 0})
+    ->Args({64, 1, 10})
+    ->Args({64, 0, 0})
+    ->Args({64, 0, 10})
+    ->ComputeStatistics("min", orvbench::Min);

@@ -41,8 +41,8 @@ void RunCallback(benchmark::State& state, bool dirty)
   std::vector<Sample> in0(n), in1(n), out0(n), out1(n);
   for (int i = 0; i < frames; ++i)
   {
-    in0[size_t(i)] = Sample(0.4 * std::sin(i * 0.0147));
-    in1[size_t(i)] = Sample(0.2 * std::sin(i * 0.0931));
+    in0[size_t(i)] = Sample(orvbench::Input(0, i));
+    in1[size_t(i)] = Sample(orvbench::Input(1, i));
   }
   Sample* ins[2] = {in0.data(), in1.data()};
   Sample* outs[2] = {out0.data(), out1.data()};

@@ -514,11 +514,26 @@ void RunPipelined(FilterBank& f, const AmpSettings& settings, const double* in0,
 }
 } // namespace
 
+void FlushDecayedMemories(FilterBank& bank)
+{
+  auto flush = [](double* v, int n) {
+    for (int i = 0; i < n; ++i)
+      v[i] = std::fabs(v[i]) < kFlushBelow ? 0.0 : v[i];
+  };
+  flush(bank.x1, kBiquadCount);
+  flush(bank.x2, kBiquadCount);
+  flush(bank.y1, kBiquadCount);
+  flush(bank.y2, kBiquadCount);
+  flush(bank.poleA.y, kOnePoleCount);
+  flush(bank.poleB.y, kOnePoleCount);
+}
+
 void ProcessAmpBlock(FilterBank& bank, const AmpSettings& settings, const double* in0,
                      const double* in1, double* out0, double* out1, int frames)
 {
   if (frames <= 0)
     return;
+  FlushDecayedMemories(bank);
   if (settings.channel == AmpChannel::Clean)
     RunPipelined<AmpChannel::Clean>(bank, settings, in0, in1, out0, out1, frames);
   else

@@ -224,7 +224,15 @@ struct AmpSettings
   double drive;
 };
 
+// The sections fed with the raw input sum (0, 3 and 19) get no kTiny floor in their own memories,
+// so after a long digital silence those decay into denormals and every step on them turns slow.
+// A memory below kFlushBelow is set to zero at the start of each block: nothing that small can
+// change an output, which never falls below the kTiny floor.
+constexpr double kFlushBelow = 1e-100;
+void FlushDecayedMemories(FilterBank& bank);
+
 // Runs `frames` samples of the mono chain on in1[i] + in0[i] and writes the result to both
-// outputs. Outputs may be the same buffers as the inputs. frames <= 0 touches nothing.
+// outputs. Outputs may be the same buffers as the inputs. frames <= 0 touches nothing. Starts with
+// FlushDecayedMemories.
 void ProcessAmpBlock(FilterBank& bank, const AmpSettings& settings, const double* in0,
                      const double* in1, double* out0, double* out1, int frames);

@@ -238,3 +238,39 @@ TEST(Chain, NonFiniteInputSampleCountsAsSilence)
   }
 }
 } // namespace
+
+// After a loud phrase and a long digital silence, the memories of the sections fed with the raw
+// sum decay into denormals (and stay there in a limit cycle); the start-of-block flush keeps them
+// out without changing a single output sample.
+TEST(Chain, LongSilenceLeavesNoDenormalsAndChangesNoOutput)
+{
+  const int phrase = 4000, block = 512, silentBlocks = 900;  // about ten seconds
+  const std::vector<double> loud = dsptest::TestSignal(phrase, 1.0, 31);
+  const std::vector<double> zero(block, 0.0);
+  for (AmpChannel channel : {AmpChannel::Dirty, AmpChannel::Clean})
+  {
+    SCOPED_TRACE(Name(channel));
+    const AmpSettings s{channel, LevelGain(0.5), 0.5};
+    FilterBank f = DesignedBank(), unflushed = f;
+    std::vector<double> o0(phrase), o1(phrase);
+    ProcessAmpBlock(f, s, loud.data(), loud.data(), o0.data(), o1.data(), phrase);
+    for (int i = 0; i < phrase; ++i)
+      ASSERT_EQ(o0[size_t(i)], CascadeSample(unflushed, s, loud[size_t(i)], loud[size_t(i)]));
+    for (int b = 0; b < silentBlocks; ++b)
+    {
+      ProcessAmpBlock(f, s, zero.data(), zero.data(), o0.data(), o1.data(), block);
+      for (int i = 0; i < block; ++i)
+        ASSERT_EQ(o0[size_t(i)], CascadeSample(unflushed, s, 0.0, 0.0)) << "block " << b;
+    }
+    const double* memories[] = {f.x1, f.x2, f.y1, f.y2};
+    for (const double* m : memories)
+      for (int k = 0; k < kBiquadCount; ++k)
+        EXPECT_NE(std::fpclassify(m[k]), FP_SUBNORMAL) << "section " << k;
+    for (int i = 0; i < kOnePoleCount; ++i)
+      EXPECT_TRUE(std::fpclassify(f.poleA.y[i]) != FP_SUBNORMAL &&
+                  std::fpclassify(f.poleB.y[i]) != FP_SUBNORMAL);
+    // Unflushed, the input low-pass settles into a limit cycle among the smallest denormals.
+    EXPECT_TRUE(std::fpclassify(unflushed.y1[kInputLowPass]) == FP_SUBNORMAL ||
+                std::fpclassify(unflushed.y2[kInputLowPass]) == FP_SUBNORMAL);
+  }
+}
