@@ -73,9 +73,11 @@ public:
     return b;
   }
 
-  // A chunk that is sometimes well formed, sometimes only nearly so.
+  // A chunk that is sometimes well formed, sometimes only nearly so, sometimes noise.
   std::vector<unsigned char> Chunk(int params)
   {
+    if (Chance(15))
+      return Bytes(Int(0, 120));
     std::vector<double> values(params);
     for (double& v : values)
       v = Chance(90) ? std::uniform_real_distribution<double>(-1.0, 2.0)(mRandom) : double(AnyFloat());
@@ -274,18 +276,22 @@ void RandomAudio(AEffect* e, Fuzzer& f, int& nonFinite)
       nonFinite += !std::isfinite(ch[s]);
 }
 
-void RunFuzz(AEffect* (*create)(), uint32_t seed, int calls)
+// Runs until `dispatches` dispatcher calls were made, with parameter and audio calls between.
+void RunFuzz(AEffect* (*create)(), uint32_t seed, int dispatches)
 {
   RecordingHost host;
   Fuzzer f(seed);
   AEffect* e = create();
   ASSERT_NE(e, nullptr);
   int nonFinite = 0;
-  for (int i = 0; i < calls; ++i)
+  for (int done = 0; done < dispatches;)
   {
     const int what = f.Int(0, 99);
     if (what < 80)
+    {
       RandomDispatch(e, f);
+      ++done;
+    }
     else if (what < 90)
       e->setParameter(e, f.Int(-2, 7), f.AnyFloat());
     else if (what < 95)
