@@ -502,3 +502,19 @@ TEST_F(EditorWindowTest, AnUnfocusedBoxFollowsTheParameterAndFocusLossResumesThe
   EXPECT_TRUE(PumpUntil([&] { return !h->editor->Control(1)->NeedsRedraw(); }));
   EXPECT_DOUBLE_EQ(h->Level(), 0.7) << "nothing was committed";
 }
+
+TEST_F(EditorWindowTest, ResizingAWindowThatIsNoChildLeavesItsOwnerAlone)
+{
+  HWND w = h->Open();
+  SetWindowLongA(w, GWL_STYLE, (GetWindowLongA(w, GWL_STYLE) & ~WS_CHILD) | WS_POPUP);
+  RECT hostBefore;
+  GetWindowRect(h->host, &hostBefore);
+  h->editor->ResizeEditor(kPanelWidth - 32, kPanelHeight + 8);
+  RECT own, hostAfter;
+  GetWindowRect(w, &own);
+  GetWindowRect(h->host, &hostAfter);
+  EXPECT_EQ(own.right - own.left, kPanelWidth - 32);
+  EXPECT_EQ(own.bottom - own.top, kPanelHeight + 8);
+  EXPECT_EQ(hostAfter.right - hostAfter.left, hostBefore.right - hostBefore.left);
+  EXPECT_EQ(hostAfter.bottom - hostAfter.top, hostBefore.bottom - hostBefore.top);
+}
