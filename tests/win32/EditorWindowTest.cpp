@@ -256,7 +256,7 @@ TEST_F(EditorWindowTest, WheelNotchesBecomeWholeClicksAtWindowCoordinates)
   EXPECT_EQ(h->plug.events, (std::vector<std::string>{"automate 0 0.510000"}));
 }
 
-TEST_F(EditorWindowTest, KeysMapToTheirNumbersAndOthersGoNowhere)
+TEST_F(EditorWindowTest, KeysMapToTheirNumbersOthersGoNowhereAndLeavingReachesControls)
 {
   HWND w = h->Open();
   SetCursorPos(h->ScreenPoint(kRecorder.left + 5, kRecorder.top + 5).x,
@@ -278,6 +278,11 @@ TEST_F(EditorWindowTest, KeysMapToTheirNumbersAndOthersGoNowhere)
   }
   Pump(60);
   EXPECT_EQ(h->recorder->keys, expected);
+
+  // The pointer leaving the window reaches every control.
+  PostMessageA(w, WM_MOUSELEAVE, 0, 0);
+  Pump(30);
+  EXPECT_EQ(h->recorder->leaves, 1);
 }
 
 TEST_F(EditorWindowTest, ClicksOpenAndCloseTheOverlayAndToggleTheSwitch)
