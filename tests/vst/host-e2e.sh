@@ -86,6 +86,11 @@ for block in 1 37 4096; do
     run --double --block "$block" "$plugin" process:"$work/in.wav":"$work/out64-$block.wav" \
         compare:"$work/out64.wav":"$work/out64-$block.wav":0 >/dev/null
 done
+# Lengths that change from call to call, some beyond the announced block size.
+run --double --vary 7 --block 64 "$plugin" process:"$work/in.wav":"$work/out64-vary.wav" \
+    compare:"$work/out64.wav":"$work/out64-vary.wav":0 >/dev/null
+run --vary 11 --block 100 "$plugin" process:"$work/in.wav":"$work/out32-vary.wav" \
+    compare:"$work/out32.wav":"$work/out32-vary.wav":0 >/dev/null
 run "$plugin" compare:"$work/out32.wav":"$work/out64.wav":1e-5 >/dev/null
 out=$(run "$plugin" process:"$work/mono.wav":"$work/mono-out.wav")
 grep -q 'channels=2 .*nonfinite=0$' <<<"$out" || fail "mono input"

@@ -31,6 +31,7 @@ struct HostOptions
   bool useDouble = false;
   bool logCallbacks = false;
   bool open = true;
+  unsigned varySeed = 0; // non-zero: block lengths vary between 1 and twice the announced size
   const char* entryName = nullptr; // null: VSTPluginMain, else main, as hosts look them up
 };
 
@@ -284,6 +285,9 @@ bool Process(Plugin& plug, const std::string& inPath, const std::string& outPath
     return false;
   }
   const int nIn = e->numInputs, nOut = e->numOutputs, block = gOptions.blockSize;
+  // Room for the longest block sent, which with --vary exceeds the announced size as some hosts do.
+  const int room = gOptions.varySeed ? 2 * block : block;
+  unsigned lcg = gOptions.varySeed;
   const int frames = in.Frames();
   AudioData out;
   out.channels = nOut;
@@ -295,8 +299,8 @@ bool Process(Plugin& plug, const std::string& inPath, const std::string& outPath
   plug.Dispatch(effMainsChanged, 0, 1);
   plug.Dispatch(effStartProcess);
 
-  std::vector<std::vector<float>> fIn(nIn, std::vector<float>(block)), fOut(nOut, std::vector<float>(block));
-  std::vector<std::vector<double>> dIn(nIn, std::vector<double>(block)), dOut(nOut, std::vector<double>(block));
+  std::vector<std::vector<float>> fIn(nIn, std::vector<float>(room)), fOut(nOut, std::vector<float>(room));
+  std::vector<std::vector<double>> dIn(nIn, std::vector<double>(room)), dOut(nOut, std::vector<double>(room));
   std::vector<float*> fInPtr(nIn + 1), fOutPtr(nOut + 1);
   std::vector<double*> dInPtr(nIn + 1), dOutPtr(nOut + 1);
   for (int c = 0; c < nIn; ++c)
@@ -309,9 +313,16 @@ bool Process(Plugin& plug, const std::string& inPath, const std::string& outPath
     fOutPtr[c] = fOut[c].data();
     dOutPtr[c] = dOut[c].data();
   }
-  for (int start = 0; start < frames; start += block)
+  for (int start = 0, n = 0; start < frames; start += n)
   {
-    int n = frames - start < block ? frames - start : block;
+    n = block;
+    if (gOptions.varySeed)
+    {
+      lcg = lcg * 1664525u + 1013904223u;
+      n = 1 + static_cast<int>((lcg >> 8) % static_cast<unsigned>(room));
+    }
+    if (n > frames - start)
+      n = frames - start;
     for (int c = 0; c < nIn; ++c)
     {
       int src = in.channels > 0 ? c % in.channels : 0;
@@ -547,6 +558,7 @@ void Usage()
           "  --rate HZ        sample rate (default 44100)\n"
           "  --block N        block size in frames (default 512)\n"
           "  --double         process in 64-bit floating point\n"
+          "  --vary SEED      vary block lengths from 1 to twice --block (seeded)\n"
           "  --log            print the host callbacks the plug-in makes\n"
           "  --entry NAME     entry point to call (default VSTPluginMain, else main)\n"
           "  --no-open        do not send effOpen\n"
@@ -577,6 +589,8 @@ int main(int argc, char** argv)
       gOptions.sampleRate = atof(argv[++i]);
     else if (opt == "--block" && hasValue)
       gOptions.blockSize = atoi(argv[++i]);
+    else if (opt == "--vary" && hasValue)
+      gOptions.varySeed = static_cast<unsigned>(strtoul(argv[++i], nullptr, 10)) | 1u;
     else if (opt == "--entry" && hasValue)
       gOptions.entryName = argv[++i];
     else if (opt == "--double")
