@@ -437,6 +437,21 @@ TEST_F(EditorWindowTest, RightClickOnThePanelCancelsAnOpenBox)
   EXPECT_TRUE(h->plug.events.empty()) << ::testing::PrintToString(h->plug.events);
 }
 
+TEST_F(EditorWindowTest, RightClickOnThePanelAlsoCancelsAnUnfocusedBox)
+{
+  h->Open();
+  HWND box = OpenBoxAt(*h, kKnobX + 18, kKnobY + 18);
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(h->editor->EntryState(), IEditorWindow::EntryIdle);
+  h->plug.events.clear();
+  // The press only asks for cancellation: it opens no new box for the switch under it.
+  MouseClick(h->ScreenPoint(kSwitchX + 15, kSwitchY + 15), true);
+  EXPECT_TRUE(PumpUntil([&] { return FindValueEntryBox(h->Window()) == nullptr; }));
+  Pump(100);
+  EXPECT_EQ(FindValueEntryBox(h->Window()), nullptr);
+  EXPECT_DOUBLE_EQ(h->Channel(), 0.0);
+}
+
 TEST_F(EditorWindowTest, ClosingWithAnOpenBoxLeavesNothingAndTheNextBoxWorks)
 {
   h->Open();
