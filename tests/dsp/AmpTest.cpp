@@ -240,3 +240,43 @@ TEST_F(Amp, BlockRunsTheSelectedChannelFromStoredMemories)
   }
 }
 } // namespace
+
+namespace
+{
+// The host's requests reach the design: open announces every parameter, a new rate redesigns, a
+// block-size change or a suspend at the same rate keeps the memories, an unusable rate is ignored.
+TEST(AmpThroughEffectRecord, HostRequestsDriveTheDesign)
+{
+  OrvanneAmp* amp = new OrvanneAmp(SilentHost);
+  AEffect* e = amp->Effect();
+  e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
+  EXPECT_EQ(amp->OutputGain(), LevelGain(0.5));
+  EXPECT_EQ(amp->DriveAmount(), 0.5);
+
+  e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
+  e->dispatcher(e, effSetBlockSize, 0, 256, nullptr, 0.0f);
+  e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
+  FilterBank reference;
+  DesignFilterBank(reference, 48000.0, 0.5, 0.5);
+  EXPECT_EQ(std::memcmp(&amp->Filters(), &reference, sizeof reference), 0);
+
+  std::vector<double> in(256, 0.3), out0(256), out1(256);
+  double* ins[2] = {in.data(), in.data()};
+  double* outs[2] = {out0.data(), out1.data()};
+  e->processDoubleReplacing(e, ins, outs, 256);
+  const FilterBank running = amp->Filters();
+  e->dispatcher(e, effSetBlockSize, 0, 512, nullptr, 0.0f);
+  e->dispatcher(e, effMainsChanged, 0, 0, nullptr, 0.0f);
+  e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
+  e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 0.0f);
+  EXPECT_EQ(std::memcmp(&amp->Filters(), &running, sizeof running), 0);
+  EXPECT_EQ(amp->DesignRate(), 48000.0);
+
+  e->setParameter(e, OrvanneAmp::kDrive, 0.25f);
+  EXPECT_EQ(amp->DriveAmount(), amp->Param(OrvanneAmp::kDrive)->Value());
+  e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 96000.0f);
+  DesignFilterBank(reference, 96000.0, 0.5, 0.5);
+  EXPECT_EQ(std::memcmp(&amp->Filters(), &reference, sizeof reference), 0);
+  e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+}
+} // namespace
