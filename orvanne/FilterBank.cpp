@@ -179,8 +179,9 @@ double LevelGain(double level)
 //
 // Independent sections of one iteration are further run two at a time in the two lanes of a
 // vector (lane-wise IEEE arithmetic in the same order, so again bit-identical): the two sections
-// of stage 0, the two of stage 1, and the tone chain as five pairs of neighbouring stages. Filter
-// state lives in locals for the block, which keeps it apart from the output stores.
+// of stage 0, the two of stage 1, the tone chain as five pairs of neighbouring stages, and in the
+// Dirty channel the one-poles B0/B1 (stage 2) and A2/B2 (stage 3). Filter state lives in locals
+// for the block, which keeps it apart from the output stores.
 //
 //   stage 0   sum | pair: input low-pass 650 Hz, side high-pass (Dirty 730 Hz, Clean 120 Hz)
 //   stage 1   pair: clip low-pass 2000 Hz, side low-pass (Dirty 650 Hz, Clean 6150 Hz) |
