@@ -319,6 +319,18 @@ TEST_F(SnapshotCli, BadUsageFailsWithOneLineAndWritesNothing)
   }
   EXPECT_EQ(Slurp(work / "taken.png"), "keep me");
 
+  // A directory the user may not write into (root may write anywhere).
+  if (geteuid() != 0)
+  {
+    fs::create_directory(work / "locked");
+    fs::permissions(work / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    RunResult r = Run({"--snapshot", "locked/panel.png"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot write 'locked/panel.png': Permission denied"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_empty(work / "locked"));
+    fs::permissions(work / "locked", fs::perms::owner_all);
+  }
+
   // --force replaces it with the picture.
   Picture replaced, defaults;
   ASSERT_TRUE(Snapshot("taken", {"--force"}, replaced));
