@@ -44,8 +44,9 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
-#ifdef __GLIBC__
-// The framework's buffers use the C allocator; glibc lets the program interpose it.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// The framework's buffers use the C allocator; glibc lets the program interpose it (the
+// sanitizers interpose it themselves, so their builds count operator new only).
 extern "C" void* __libc_malloc(size_t);
 extern "C" void* __libc_calloc(size_t, size_t);
 extern "C" void* __libc_realloc(void*, size_t);
