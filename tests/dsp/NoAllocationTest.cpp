@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "OrvanneAmp.h"
+#include "core/GrowBuffer.h"
 
 namespace
 {
@@ -93,6 +94,12 @@ TEST(NoAllocation, CounterSeesAllocations)
   const long seen = counter.Count();
   delete v;
   EXPECT_GE(seen, 1);
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+  GrowBuffer buffer;
+  const long before = counter.Count();
+  buffer.Resize(100);
+  EXPECT_GT(counter.Count(), before) << "the framework's buffers are not counted";
+#endif
 }
 
 TEST(NoAllocation, ProcessingCallbacksAndAutomationAllocateNothing)
