@@ -127,6 +127,17 @@ TEST_F(EditorWindowTest, OpensAChildWindowOfTheSharedClass)
   EXPECT_FALSE(ClassRegistered());
 }
 
+TEST_F(EditorWindowTest, AFailedCreationReleasesTheClass)
+{
+  // A child window needs a parent: creation fails, and nothing stays registered.
+  EXPECT_EQ(h->editor->OpenEditorWindow(nullptr), nullptr);
+  EXPECT_FALSE(h->editor->HasWindow());
+  EXPECT_EQ(IEditorWindow::WindowClassUsers(), 0);
+  EXPECT_FALSE(ClassRegistered());
+  // The next attempt with a proper parent works.
+  EXPECT_NE(h->Open(), nullptr);
+}
+
 TEST_F(EditorWindowTest, TwoEditorsShareOneClassRegistration)
 {
   EditorHarness second(*bitmaps, 520, 0);
