@@ -48,12 +48,15 @@ constexpr double kPoleACorners[] = {723.431, 2000.0, 2700.0};
 constexpr double kPoleBCorners[] = {720.484, 720.484, 723.431};
 } // namespace
 
-void DesignSection(FilterBank& bank, FilterKind kind, int k, double f0, double bandwidth,
-                   double gainDb, double rate)
+namespace
 {
-  if (!(f0 < 0.5 * rate))
-    f0 = kMaxCornerRatio * rate;
+struct Coefficients
+{
+  double b0, b1, b2, a1, a2;
+};
 
+Coefficients ComputeSection(FilterKind kind, double f0, double bandwidth, double gainDb, double rate)
+{
   const double A = std::pow(10.0, gainDb / 40.0);
   const double w0 = 2.0 * kPi * f0 / rate;
   const double sn = std::sin(w0);
@@ -125,12 +128,33 @@ void DesignSection(FilterBank& bank, FilterKind kind, int k, double f0, double b
   }
   }
 
-  bank.b0[k] = b0 / a0;
-  bank.b1[k] = b1 / a0;
-  bank.b2[k] = b2 / a0;
-  bank.a1[k] = a1 / a0;
-  bank.a2[k] = a2 / a0;
+  return {b0 / a0, b1 / a0, b2 / a0, a1 / a0, a2 / a0};
 }
+
+// Finite, with both poles strictly inside the unit circle (the stability triangle).
+bool IsSafe(const Coefficients& c)
+{
+  const double sum = c.b0 + c.b1 + c.b2 + c.a1 + c.a2;
+  return sum - sum == 0.0 && std::fabs(c.a2) < 1.0 && std::fabs(c.a1) < 1.0 + c.a2;
+}
+} // namespace
+
+void DesignSection(FilterBank& bank, FilterKind kind, int k, double f0, double bandwidth,
+                   double gainDb, double rate)
+{
+  Coefficients c = ComputeSection(kind, f0 < 0.5 * rate ? f0 : kMaxCornerRatio * rate, bandwidth,
+                                  gainDb, rate);
+  // Just below Nyquist the bandwidth form overflows (w0 / sin w0 grows without bound) or puts a
+  // pole on the unit circle; such a corner is moved down too.
+  if (!IsSafe(c))
+    c = ComputeSection(kind, kMaxCornerRatio * rate, bandwidth, gainDb, rate);
+  bank.b0[k] = c.b0;
+  bank.b1[k] = c.b1;
+  bank.b2[k] = c.b2;
+  bank.a1[k] = c.a1;
+  bank.a2[k] = c.a2;
+}
+
 
 void DesignOnePole(OnePoleBank& bank, int i, double fc, double rate)
 {

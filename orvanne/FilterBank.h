@@ -76,7 +76,8 @@ enum BiquadSection
 // Designs biquad section k (f0 and rate in Hz, bandwidth in octaves for LowPass, HighPass and
 // Peaking, gain in dB for Peaking and the shelves). The section's memories are left as they are.
 // A corner at or above the Nyquist frequency would give an unstable or meaningless section, so it
-// is moved to kMaxCornerRatio * rate; every corner below Nyquist is designed as given.
+// is moved to kMaxCornerRatio * rate, and so is one just below Nyquist whose design comes out
+// non-finite or not strictly stable; every other corner is designed as given.
 void DesignSection(FilterBank& bank, FilterKind kind, int k, double f0, double bandwidth,
                    double gainDb, double rate);
 constexpr double kMaxCornerRatio = 0.45;

@@ -154,7 +154,8 @@ TEST(FilterDesign, ToneControlGainsAtTheirFrequencies)
 
 // At low rates some corners (9000 Hz shelf, 6000 Hz peak, 6150 Hz low-pass) lie at or above
 // Nyquist; designed as written the shelf gets a pole outside the unit circle and the Dirty
-// channel runs away to Inf. Every section must be stable and the chain finite at every rate.
+// channel runs away to Inf, and just below Nyquist the peak and the low-pass come out NaN. Every
+// section must be stable and the chain finite at every rate.
 class RateSweep : public ::testing::TestWithParam<double>
 {
 };
@@ -192,6 +193,11 @@ INSTANTIATE_TEST_SUITE_P(CommonRates, RateSweep,
                          ::testing::Values(8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0,
                                            48000.0, 88200.0, 96000.0, 176400.0, 192000.0,
                                            352800.0, 384000.0));
+
+// Rates that put a corner just below Nyquist, where the bandwidth form overflows (6000 Hz peak,
+// 6150 Hz low-pass) or the 9000 Hz shelf gets within a hair of the unit circle.
+INSTANTIATE_TEST_SUITE_P(NearNyquist, RateSweep,
+                         ::testing::Values(12001.0, 12100.0, 12301.0, 12310.0, 18000.5, 18001.0));
 
 TEST(FilterDesign, OnlyCornersAtOrAboveNyquistAreMoved)
 {
