@@ -195,9 +195,11 @@ INSTANTIATE_TEST_SUITE_P(CommonRates, RateSweep,
                                            352800.0, 384000.0));
 
 // Rates that put a corner just below Nyquist, where the bandwidth form overflows (6000 Hz peak,
-// 6150 Hz low-pass) or the 9000 Hz shelf gets within a hair of the unit circle.
-INSTANTIATE_TEST_SUITE_P(NearNyquist, RateSweep,
-                         ::testing::Values(12001.0, 12100.0, 12301.0, 12310.0, 18000.5, 18001.0));
+// 6150 Hz low-pass) or the 9000 Hz shelf gets within a hair of the unit circle; and the limits of
+// the rates the plug-in accepts.
+INSTANTIATE_TEST_SUITE_P(EdgeRates, RateSweep,
+                         ::testing::Values(12001.0, 12100.0, 12301.0, 12310.0, 18000.5, 18001.0,
+                                           1000.0, 1000000.0));
 
 TEST(FilterDesign, OnlyCornersAtOrAboveNyquistAreMoved)
 {
