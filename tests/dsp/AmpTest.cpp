@@ -83,6 +83,7 @@ TEST_F(Amp, IdentityParametersAndPrograms)
   EXPECT_TRUE(amp->LegalIO(1, 1));
   EXPECT_TRUE(amp->LegalIO(2, 2));
   EXPECT_FALSE(amp->LegalIO(1, 2));
+  EXPECT_NE(amp->Editor(), nullptr);
 
   ASSERT_EQ(amp->ParamCount(), 5);
   const char* names[] = {"Level", "Drive", "Low", "High", "Channel"};
