@@ -285,11 +285,11 @@ def shade(hf, spacing, albedo, specular, shininess, metal=None, gloss=0.0, shado
     diff = np.clip(np.sum(n * LIGHT, axis=-1), 0, 1)
     half = LIGHT + np.array([0.0, 0.0, 1.0])
     half /= np.linalg.norm(half)
-    spec = np.clip(np.sum(n * half, axis=-1), 0, 1) ** shininess
+    glint = np.clip(np.sum(n * half, axis=-1), 0, 1) ** shininess
     lit = self_shadow(hf, spacing) if shadow else np.ones_like(hf)
     ambient = 0.16 + 0.10 * n[..., 2]
     colour = albedo * (ambient + 0.78 * diff * lit)[..., None]
-    colour += (specular * spec * lit)[..., None] * np.array([1.0, 0.98, 0.94])
+    colour += (specular * glint * lit)[..., None] * np.array([1.0, 0.98, 0.94])
     refl = 2 * n[..., 2:3] * n - np.array([0.0, 0.0, 1.0])
     env = environment(refl) * (0.55 + 0.45 * lit)[..., None]
     if np.any(gloss):
