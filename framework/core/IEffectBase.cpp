@@ -646,74 +646,63 @@ void IEffectBase::SilenceOutputs(float** outputs, double** doubleOutputs, int fr
   }
 }
 
+template <typename Sample, typename BindAndRun>
+void IEffectBase::RunInSlices(Sample** inputs, Sample** outputs, Sample** sliceIn,
+                              Sample** sliceOut, int frames, BindAndRun bindAndRun)
+{
+  if (frames <= 0)
+  {
+    bindAndRun(inputs, outputs, 0);
+    return;
+  }
+  const int hostIns = ConnectedInputCount();
+  const int hostOuts = ConnectedOutputCount();
+  for (int done = 0; done < frames;)
+  {
+    const int n = Smaller(mBlockSize, frames - done);
+    for (int j = 0; j < hostIns; ++j)
+      sliceIn[j] = inputs[j] + done;
+    for (int j = 0; j < hostOuts; ++j)
+      sliceOut[j] = outputs[j] + done;
+    bindAndRun(sliceIn, sliceOut, n);
+    done += n;
+  }
+}
+
 void IEffectBase::ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate)
 {
   IScopedLock lock(mLock);
-  const int nIn = InputCount();
-  const int nOut = OutputCount();
-  if (frames <= 0)
-  {
-    BindInputBuffers(0, nIn, inputs, 0);
-    BindOutputBuffers(0, nOut, outputs);
-    RunFloatBlock(0, accumulate);
-    return;
-  }
   // Without scratch storage nothing can be processed; replacing output must still be defined.
-  if (mBlockSize <= 0)
+  if (frames > 0 && mBlockSize <= 0)
   {
     if (!accumulate)
       SilenceOutputs(outputs, nullptr, frames);
     return;
   }
-  const int hostIns = ConnectedInputCount();
-  const int hostOuts = ConnectedOutputCount();
-  float** sliceIn = mSliceInputsF.As<float*>();
-  float** sliceOut = mSliceOutputsF.As<float*>();
-  for (int done = 0; done < frames;)
-  {
-    const int n = Smaller(mBlockSize, frames - done);
-    for (int j = 0; j < hostIns; ++j)
-      sliceIn[j] = inputs[j] + done;
-    for (int j = 0; j < hostOuts; ++j)
-      sliceOut[j] = outputs[j] + done;
-    BindInputBuffers(0, nIn, sliceIn, n);
-    BindOutputBuffers(0, nOut, sliceOut);
-    RunFloatBlock(n, accumulate);
-    done += n;
-  }
+  const int nIn = InputCount();
+  const int nOut = OutputCount();
+  RunInSlices(inputs, outputs, mSliceInputsF.As<float*>(), mSliceOutputsF.As<float*>(), frames,
+              [&](float** in, float** out, int n) {
+                BindInputBuffers(0, nIn, in, n);
+                BindOutputBuffers(0, nOut, out);
+                RunFloatBlock(n, accumulate);
+              });
 }
 
 void IEffectBase::ProcessDouble(double** inputs, double** outputs, int frames)
 {
   IScopedLock lock(mLock);
-  const int nIn = InputCount();
-  const int nOut = OutputCount();
-  if (frames <= 0)
-  {
-    BindInputBuffers(0, nIn, inputs);
-    BindOutputBuffers(0, nOut, outputs);
-    RunDoubleBlock(0);
-    return;
-  }
-  if (mBlockSize <= 0)
+  if (frames > 0 && mBlockSize <= 0)
   {
     SilenceOutputs(nullptr, outputs, frames);
     return;
   }
-  const int hostIns = ConnectedInputCount();
-  const int hostOuts = ConnectedOutputCount();
-  double** sliceIn = mSliceInputsD.As<double*>();
-  double** sliceOut = mSliceOutputsD.As<double*>();
-  for (int done = 0; done < frames;)
-  {
-    const int n = Smaller(mBlockSize, frames - done);
-    for (int j = 0; j < hostIns; ++j)
-      sliceIn[j] = inputs[j] + done;
-    for (int j = 0; j < hostOuts; ++j)
-      sliceOut[j] = outputs[j] + done;
-    BindInputBuffers(0, nIn, sliceIn);
-    BindOutputBuffers(0, nOut, sliceOut);
-    RunDoubleBlock(n);
-    done += n;
-  }
+  const int nIn = InputCount();
+  const int nOut = OutputCount();
+  RunInSlices(inputs, outputs, mSliceInputsD.As<double*>(), mSliceOutputsD.As<double*>(), frames,
+              [&](double** in, double** out, int n) {
+                BindInputBuffers(0, nIn, in);
+                BindOutputBuffers(0, nOut, out);
+                RunDoubleBlock(n);
+              });
 }

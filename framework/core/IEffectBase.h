@@ -202,6 +202,11 @@ private:
   int ConnectedInputCount() const;
   int ConnectedOutputCount() const;
   void SilenceOutputs(float** outputs, double** doubleOutputs, int frames);
+  // Hands `bindAndRun` the host buffers advanced slice by slice, each at most BlockSize() frames;
+  // with no frames it gets the host buffers once with a length of zero.
+  template <typename Sample, typename BindAndRun>
+  void RunInSlices(Sample** inputs, Sample** outputs, Sample** sliceIn, Sample** sliceOut,
+                   int frames, BindAndRun bindAndRun);
 
   PtrArray<IChannelIOPair> mChannelIO;
   char mEffectName[kNameSize] = {};
