@@ -103,9 +103,10 @@ bool IGraphicsBase::DrawRegion(const IBounds& region)
     }
     if (region.Meets(rect))
       control->Render(*this);
-    else if (!rect.Empty())
+    else if (rect.Width() > 0 && rect.Height() > 0)
       // Not painted by this pass (a window exposure repaints only part of the panel): a pending
-      // redraw must survive until a pass that covers the control.
+      // redraw must survive until a pass that covers the control. A control without area meets
+      // no region, so it is cleaned here or it would ask for a redraw on every tick.
       continue;
     control->MarkClean();
   }

@@ -97,7 +97,7 @@ public:
   // Extends region by the rectangles of the controls that need redrawing; clears nothing.
   bool CollectDirty(IBounds& region);
   // Draws every visible control meeting region bottom to top, cleans the controls it drew and the
-  // hidden ones, presents. A control outside region keeps its redraw pending.
+  // hidden ones, presents. A control with area outside region keeps its redraw pending.
   bool DrawRegion(const IBounds& region);
 
   int ControlAt(int x, int y) const;

@@ -165,6 +165,20 @@ TEST_F(GraphicsBaseTest, PartialRepaintLeavesControlsOutsideItDirty)
   EXPECT_FALSE(gfx->Control(2)->NeedsRedraw());
 }
 
+TEST_F(GraphicsBaseTest, ControlWithoutAreaIsCleanedByTheTickThatCollectedIt)
+{
+  BuildProbes();
+  // A strip with more frames than rows gives a control of height 0: it meets no region, not
+  // even the one it collected, and must not keep the timer redrawing for ever.
+  gfx->AddControl(new ProbeControl(&plug, IBounds(100, 100, 136, 100), 2, &log, 'z'));
+  DrainTicks();
+  EXPECT_FALSE(gfx->Tick());
+  gfx->Control(3)->MarkDirty(false);
+  EXPECT_TRUE(gfx->Tick());
+  EXPECT_FALSE(gfx->Control(3)->NeedsRedraw());
+  EXPECT_FALSE(gfx->Tick());
+}
+
 TEST_F(GraphicsBaseTest, HiddenAndDimmedControlsAreNotFound)
 {
   BuildProbes();
