@@ -59,6 +59,17 @@ void BitmapCache::Append(int id, RasterBitmap* bitmap)
     delete e;
 }
 
+void BitmapCache::Keep(RasterBitmap* bitmap)
+{
+  IScopedLock hold(mLock);
+  for (int i = 0; i < mEntries.Count(); ++i)
+    if (mEntries.Get(i)->bitmap == bitmap)
+      return;
+  Entry* e = new Entry{kKeptId, bitmap};
+  if (!mEntries.Add(e))
+    delete e;
+}
+
 bool BitmapCache::Drop(const RasterBitmap* bitmap)
 {
   IScopedLock hold(mLock);

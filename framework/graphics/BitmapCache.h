@@ -27,6 +27,9 @@ public:
   // Appends an entry that owns `bitmap`. Should the list fail to grow, the bitmap is not owned by
   // the cache and simply never freed, so references to it stay valid either way.
   void Append(int id, RasterBitmap* bitmap);
+  // Appends a kept entry for `bitmap` unless an entry already holds it: two entries owning one
+  // bitmap would destroy it twice at unload, and a drop would leave the other one dangling.
+  void Keep(RasterBitmap* bitmap);
   // Removes the first entry holding `bitmap` and destroys the bitmap. False, with nothing
   // touched, when no entry holds it.
   bool Drop(const RasterBitmap* bitmap);

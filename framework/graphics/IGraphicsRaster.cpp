@@ -291,7 +291,7 @@ IBitmapRef IGraphicsRaster::CroppedCopy(const IBitmapRef& source, const IBounds&
 
 void IGraphicsRaster::KeepBitmap(const IBitmapRef& bitmap)
 {
-  BitmapCache::Shared().Append(BitmapCache::kKeptId, bitmap.bitmap);
+  BitmapCache::Shared().Keep(bitmap.bitmap);
 }
 
 void IGraphicsRaster::DropBitmap(const IBitmapRef& bitmap)

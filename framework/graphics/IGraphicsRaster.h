@@ -52,6 +52,7 @@ public:
   // Unblended runs clamped into the surface; nothing when the first end lies past the second.
   bool VerticalRun(const IRgba& colour, int x, int y1, int y2) override;
   bool HorizontalRun(const IRgba& colour, int y, int x1, int x2) override;
+  // Keeping a bitmap the cache already holds (a loaded strip, a copy kept twice) changes nothing.
   void KeepBitmap(const IBitmapRef& bitmap) override;
   // A bitmap the cache does not hold is left alone.
   void DropBitmap(const IBitmapRef& bitmap) override;

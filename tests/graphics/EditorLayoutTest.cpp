@@ -10,6 +10,7 @@
 #include "controls/IKnobControl.h"
 #include "orvanne/editor/EditorLayout.h"
 #include "core/GrowBuffer.h"
+#include "graphics/BitmapCache.h"
 #include "graphics/PlatformEditor.h"
 #include "raster/RasterBitmap.h"
 
@@ -139,6 +140,24 @@ TEST_F(PanelLayoutTest, ArtworkHasTheStripSizesAndIsDecodedOncePerProcess)
   for (int i = 3; i < 6; ++i)
     EXPECT_EQ(static_cast<const IKnobMultiControl*>(editor->Control(i))->Bitmap().bitmap,
               strips[2].from(editor).bitmap);
+}
+
+TEST_F(PanelLayoutTest, KeepingABitmapTheCacheHoldsAddsNoSecondOwner)
+{
+  BitmapCache& cache = BitmapCache::Shared();
+  const IBitmapRef knob = static_cast<const IKnobMultiControl*>(editor->Control(2))->Bitmap();
+  const int before = cache.EntryCount();
+  // A second entry would destroy the strip a second time at unload.
+  editor->KeepBitmap(knob);
+  EXPECT_EQ(cache.EntryCount(), before);
+
+  const IBitmapRef copy = editor->ScaledCopy(knob, 18, 1170);
+  EXPECT_EQ(cache.EntryCount(), before + 1);
+  editor->KeepBitmap(copy);
+  EXPECT_EQ(cache.EntryCount(), before + 1);
+  // One drop removes the copy's only entry: nothing is left pointing at the freed pixels.
+  editor->DropBitmap(copy);
+  EXPECT_EQ(cache.EntryCount(), before);
 }
 
 TEST_F(PanelLayoutTest, NoWindowHereButTheSurfaceIsDrawn)
