@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "PluginLibrary.h"
+#include "PluginModule.h"
 #include "VstAbi.h"
 
 namespace
@@ -22,7 +22,7 @@ class Entry : public ::testing::Test
 {
 protected:
   void SetUp() override { ASSERT_TRUE(mLibrary.Load(ORV_PLUGIN_PATH)) << mLibrary.Error(); }
-  PluginLibrary mLibrary;
+  PluginModule mLibrary;
 };
 
 VstIntPtr Dispatch(AEffect* e, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr)

@@ -1,4 +1,4 @@
-#include "PluginLibrary.h"
+#include "PluginModule.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -6,14 +6,20 @@
 #include <dlfcn.h>
 #endif
 
-PluginLibrary::~PluginLibrary()
+PluginModule::~PluginModule()
 {
   Unload();
 }
 
+VstPluginMainProc PluginModule::MainEntry() const
+{
+  VstPluginMainProc entry = Entry("VSTPluginMain");
+  return entry ? entry : Entry("main");
+}
+
 #ifdef _WIN32
 
-bool PluginLibrary::Load(const std::string& path)
+bool PluginModule::Load(const std::string& path)
 {
   Unload();
   mHandle = reinterpret_cast<void*>(LoadLibraryA(HostPath(path).c_str()));
@@ -22,7 +28,7 @@ bool PluginLibrary::Load(const std::string& path)
   return mHandle != nullptr;
 }
 
-VstPluginMainProc PluginLibrary::Entry(const char* name) const
+VstPluginMainProc PluginModule::Entry(const char* name) const
 {
   if (!mHandle)
     return nullptr;
@@ -30,7 +36,7 @@ VstPluginMainProc PluginLibrary::Entry(const char* name) const
   return reinterpret_cast<VstPluginMainProc>(reinterpret_cast<void*>(proc));
 }
 
-void PluginLibrary::Unload()
+void PluginModule::Unload()
 {
   if (mHandle)
     FreeLibrary(reinterpret_cast<HMODULE>(mHandle));
@@ -46,23 +52,26 @@ std::string HostPath(const std::string& path)
 
 #else
 
-bool PluginLibrary::Load(const std::string& path)
+bool PluginModule::Load(const std::string& path)
 {
   Unload();
   mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!mHandle)
-    mError = dlerror();
+  {
+    const char* why = dlerror();
+    mError = why ? why : "";
+  }
   return mHandle != nullptr;
 }
 
-VstPluginMainProc PluginLibrary::Entry(const char* name) const
+VstPluginMainProc PluginModule::Entry(const char* name) const
 {
   if (!mHandle)
     return nullptr;
   return reinterpret_cast<VstPluginMainProc>(dlsym(mHandle, name));
 }
 
-void PluginLibrary::Unload()
+void PluginModule::Unload()
 {
   if (mHandle)
     dlclose(mHandle);

@@ -1,23 +1,26 @@
 #pragma once
-// Loading a plug-in library and finding its entry point, the one platform-specific part of the
-// test host.
+// Loading a plug-in library and finding its exported functions, the one platform-specific part
+// of the hosts (vsthost, orvanne-render).
 
 #include "VstAbi.h"
 
 #include <string>
 
-class PluginLibrary
+class PluginModule
 {
 public:
-  PluginLibrary() = default;
-  ~PluginLibrary();
-  PluginLibrary(const PluginLibrary&) = delete;
-  PluginLibrary& operator=(const PluginLibrary&) = delete;
+  PluginModule() = default;
+  ~PluginModule();
+  PluginModule(const PluginModule&) = delete;
+  PluginModule& operator=(const PluginModule&) = delete;
 
-  // Loads the library; on failure Error() says why.
+  // Loads the library, unloading any held before; on failure Error() says why (empty when the
+  // system gave no reason).
   bool Load(const std::string& path);
   // The exported function of that name, or null.
   VstPluginMainProc Entry(const char* name) const;
+  // VSTPluginMain, or the older name main where that is missing.
+  VstPluginMainProc MainEntry() const;
   void Unload();
   const std::string& Error() const { return mError; }
 

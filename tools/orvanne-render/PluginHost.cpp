@@ -2,8 +2,6 @@
 
 #include "Report.h"
 
-#include <dlfcn.h>
-
 #include <cstring>
 
 namespace
@@ -57,27 +55,15 @@ VstIntPtr VSTCALLBACK HostCallback(AEffect* effect, VstInt32 opcode, VstInt32, V
 }
 } // namespace
 
-PluginLibrary::~PluginLibrary()
-{
-  if (mHandle)
-    dlclose(mHandle);
-}
-
 bool PluginLibrary::Load(const std::string& path)
 {
   mPath = path;
-  mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!mHandle)
-  {
-    const char* why = dlerror();
-    return Fail("cannot load the plug-in: %s", why ? why : path.c_str());
-  }
-  void* entry = dlsym(mHandle, "VSTPluginMain");
-  if (!entry)
-    entry = dlsym(mHandle, "main");
-  if (!entry)
+  if (!mModule.Load(path))
+    return Fail("cannot load the plug-in: %s",
+                mModule.Error().empty() ? path.c_str() : mModule.Error().c_str());
+  mEntry = mModule.MainEntry();
+  if (!mEntry)
     return Fail("'%s' is not a VST plug-in (no VSTPluginMain)", path.c_str());
-  mEntry = reinterpret_cast<VstPluginMainProc>(entry);
   return true;
 }
 

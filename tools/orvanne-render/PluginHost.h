@@ -3,6 +3,7 @@
 // library, create instances through its entry point, and talk to each instance only through
 // its effect record.
 
+#include "PluginModule.h"
 #include "vst/VstAbi.h"
 
 #include <cstdint>
@@ -14,12 +15,7 @@ class PluginInstance;
 class PluginLibrary
 {
 public:
-  PluginLibrary() = default;
-  ~PluginLibrary();
-  PluginLibrary(const PluginLibrary&) = delete;
-  PluginLibrary& operator=(const PluginLibrary&) = delete;
-
-  // dlopen()s the library and finds its entry point; prints the reason on failure.
+  // Loads the library and finds its entry point; prints the reason on failure.
   bool Load(const std::string& path);
   const std::string& Path() const { return mPath; }
   // Uses an entry point linked into this program instead of a library file; `name` stands for the
@@ -30,7 +26,7 @@ public:
   PluginInstance* NewInstance();
 
 private:
-  void* mHandle = nullptr;
+  PluginModule mModule;
   VstPluginMainProc mEntry = nullptr;
   std::string mPath;
 };

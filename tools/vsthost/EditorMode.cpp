@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "PluginLibrary.h"
+#include "PluginModule.h"
 #include "raster/RasterBitmap.h"
 #include "raster/RasterCodec.h"
 

@@ -1,7 +1,7 @@
 // A minimal RIFF/WAVE reader and writer for the Windows builds of the test host, which carry no
 // audio file library.
 
-#include "PluginLibrary.h"
+#include "PluginModule.h"
 #include "WavFile.h"
 
 #include <cstdint>

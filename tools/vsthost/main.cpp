@@ -3,7 +3,7 @@
 // "key=value" lines that tests compare. Every text request goes to a buffer of exactly the size a
 // VST host allocates, followed by a guard area, so a plug-in that writes too much is reported.
 
-#include "PluginLibrary.h"
+#include "PluginModule.h"
 #include "VstAbi.h"
 #include "WavFile.h"
 
@@ -611,7 +611,7 @@ int main(int argc, char** argv)
     return 2;
   }
 
-  PluginLibrary library;
+  PluginModule library;
   if (!library.Load(argv[i]))
   {
     fprintf(stderr, "vsthost: cannot load %s: %s\n", argv[i], library.Error().c_str());
@@ -620,8 +620,8 @@ int main(int argc, char** argv)
   VstPluginMainProc entry = nullptr;
   if (gOptions.entryName)
     entry = library.Entry(gOptions.entryName);
-  else if (!(entry = library.Entry("VSTPluginMain")))
-    entry = library.Entry("main");
+  else
+    entry = library.MainEntry();
   if (!entry)
   {
     fprintf(stderr, "vsthost: no entry point\n");
