@@ -246,6 +246,25 @@ bool Usable(const RasterBitmap& bm)
   return bm.Width() > 0 && bm.Height() > 0 && bm.Pixels();
 }
 
+// Calls `paint` on each pixel of the rectangle that lies on the bitmap; an empty or negative
+// size paints nothing.
+template <class Paint>
+void ForEachPixelIn(RasterBitmap& bm, int x, int y, int width, int height, Paint paint)
+{
+  if (width <= 0 || height <= 0)
+    return;
+  const int64_t x0 = std::max<int64_t>(x, 0);
+  const int64_t y0 = std::max<int64_t>(y, 0);
+  const int64_t x1 = std::min<int64_t>(int64_t(x) + width, bm.Width());
+  const int64_t y1 = std::min<int64_t>(int64_t(y) + height, bm.Height());
+  for (int64_t row = y0; row < y1; ++row)
+  {
+    uint32_t* p = bm.Row(int(row));
+    for (int64_t col = x0; col < x1; ++col)
+      paint(p[col]);
+  }
+}
+
 // Plots the pixels of a plain circle of integer centre and radius, each once, through `plot`.
 template <class Plot> void PlainCirclePixels(const RasterBitmap& bm, int cx, int cy, int r, Plot plot)
 {
@@ -476,18 +495,8 @@ bool Copy(RasterBitmap& dest, const RasterBitmap& src)
 void ClearMasked(RasterBitmap& bitmap, int x, int y, int width, int height, uint32_t andMask,
                  uint32_t orBits)
 {
-  if (!Usable(bitmap) || width <= 0 || height <= 0)
-    return;
-  const int64_t x0 = std::max<int64_t>(x, 0);
-  const int64_t y0 = std::max<int64_t>(y, 0);
-  const int64_t x1 = std::min<int64_t>(int64_t(x) + width, bitmap.Width());
-  const int64_t y1 = std::min<int64_t>(int64_t(y) + height, bitmap.Height());
-  for (int64_t row = y0; row < y1; ++row)
-  {
-    uint32_t* p = bitmap.Row(int(row));
-    for (int64_t col = x0; col < x1; ++col)
-      p[col] = (p[col] & andMask) | orBits;
-  }
+  if (Usable(bitmap))
+    ForEachPixelIn(bitmap, x, y, width, height, [&](uint32_t& p) { p = (p & andMask) | orBits; });
 }
 
 void PutPixel(RasterBitmap& bitmap, int x, int y, uint32_t colour, float opacity, Blend blend)
@@ -582,17 +591,8 @@ void FillRect(RasterBitmap& bitmap, int x, int y, int width, int height, uint32_
               float opacity, Blend blend)
 {
   const int w = Weight(opacity);
-  if (!Usable(bitmap) || w == 0 || width <= 0 || height <= 0)
-    return;
-  const int64_t x0 = std::max<int64_t>(x, 0);
-  const int64_t y0 = std::max<int64_t>(y, 0);
-  const int64_t x1 = std::min<int64_t>(int64_t(x) + width, bitmap.Width());
-  const int64_t y1 = std::min<int64_t>(int64_t(y) + height, bitmap.Height());
-  for (int64_t row = y0; row < y1; ++row)
-  {
-    uint32_t* p = bitmap.Row(int(row));
-    for (int64_t col = x0; col < x1; ++col)
-      p[col] = Combine(p[col], colour, w, blend);
-  }
+  if (Usable(bitmap) && w != 0)
+    ForEachPixelIn(bitmap, x, y, width, height,
+                   [&](uint32_t& p) { p = Combine(p, colour, w, blend); });
 }
 } // namespace raster
