@@ -28,10 +28,12 @@ bool IBitmapControl::Render(IGraphicsBase& graphics)
 
 void ISwitchControl::HandlePress(int, int, const IMouseState& state)
 {
-  double v = Value();
+  // The value is read after the value-entry request: an entry box that answers at once has
+  // already applied its value, and that is the one pushed.
   if (state.right)
     RequestValueEntry();
-  else
+  double v = Value();
+  if (!state.right)
     v += mBitmap.frames > 1 ? 1.0 / double(mBitmap.frames - 1) : 1.0;
   if (v > kSwitchWrap)
     v = 0.0;

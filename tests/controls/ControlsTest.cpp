@@ -323,6 +323,17 @@ TEST_F(PanelTest, RightClickOpensValueEntryAndStillPushesTheSwitchValue)
   ASSERT_EQ(gfx->valueEntries.size(), 2u);
   EXPECT_EQ(gfx->valueEntries[1].first, Knob(0));
   EXPECT_EQ(plug.events.size(), 5u);
+
+  // An entry answered during the press: the switch pushes the entered value, not the old one.
+  gfx->onValueEntry = [](IControl* c) { c->ApplyEnteredValue(1.0); };
+  plug.events.clear();
+  gfx->PointerDown(150, 50, kRight);
+  gfx->PointerUp(150, 50, kRight);
+  gfx->onValueEntry = nullptr;
+  EXPECT_DOUBLE_EQ(Switch()->Value(), 1.0);
+  EXPECT_EQ(plug.Param(4)->Value(), 1.0);
+  const std::vector<HostEvent> entered = {{'A', 4, 1.0}, {'A', 4, 1.0}, {'B', 4, 0.0}, {'E', 4, 0.0}};
+  EXPECT_EQ(plug.events, entered);
 }
 
 TEST(Switch, WalksEveryFrameAndWrapsPastTheLast)

@@ -132,6 +132,8 @@ public:
   void OpenValueEntry(IControl* control, IParameter* parameter) override
   {
     valueEntries.push_back({control, parameter});
+    if (onValueEntry)
+      onValueEntry(control);
   }
   void HostDirectory(GrowBuffer*) override {}
   void PluginDirectory(GrowBuffer*) override {}
@@ -176,6 +178,8 @@ public:
   std::vector<LineRecord> lines;
   std::vector<std::pair<IControl*, IParameter*>> valueEntries;
   std::function<void()> onBlit;
+  // Lets a test answer a value-entry request at once, as a box that closes immediately would.
+  std::function<void(IControl*)> onValueEntry;
   int prepareCount = 0;
 };
 
