@@ -1,15 +1,14 @@
 // Runs the orvanne-render executable on the built plug-in, as a user would, and checks the
 // files it writes and the errors it reports.
 
+#include "CliRun.h"
 #include "vst/VstAbi.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,7 +18,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,13 +26,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-struct RunResult
-{
-  int status = -1; // exit status, or -1 when the program did not exit normally
-  std::string out;
-  std::string err;
-};
-
 struct Audio
 {
   int channels = 0;
@@ -43,12 +34,6 @@ struct Audio
   std::vector<double> samples; // interleaved
   size_t Frames() const { return channels ? samples.size() / channels : 0; }
 };
-
-std::string Slurp(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 bool WriteAudio(const fs::path& path, int channels, int rate, int format, const std::vector<double>& samples)
 {
@@ -203,31 +188,7 @@ protected:
       args.insert(args.begin(), "--plugin");
     }
     args.insert(args.begin(), ORVANNE_RENDER_EXE);
-    const fs::path outPath = mDir / ".stdout", errPath = mDir / ".stderr";
-    pid_t pid = fork();
-    if (pid == 0)
-    {
-      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(mDir.c_str()) != 0)
-        _exit(127);
-      std::vector<char*> argv;
-      for (std::string& a : args)
-        argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    RunResult result;
-    int wstatus = 0;
-    if (pid < 0 || waitpid(pid, &wstatus, 0) != pid)
-      return result;
-    result.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-    result.out = Slurp(outPath);
-    result.err = Slurp(errPath);
-    fs::remove(outPath);
-    fs::remove(errPath);
-    return result;
+    return RunProgram(args, mDir, mDir);
   }
 
   // Renders `input` to `output` (float WAV unless the name says otherwise) and reads it back.
@@ -241,13 +202,7 @@ protected:
     return ReadAudio(Path(output));
   }
 
-  std::set<std::string> Listing() const
-  {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(mDir))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
+  std::set<std::string> Listing() const { return EntryNames(mDir); }
 
   fs::path mDir;
 };

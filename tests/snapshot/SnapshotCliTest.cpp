@@ -3,20 +3,18 @@
 // in cases.txt; the tests below also check that each setting changes the picture only where its
 // control sits, so a golden regenerated from a broken program would not pass unnoticed.
 
+#include "CliRun.h"
 #include "raster/RasterBitmap.h"
 #include "raster/RasterCodec.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -40,19 +38,6 @@ struct Rect
 constexpr Rect kSwitch = {139, 35, 169, 65};
 constexpr Rect kKnobs[] = {{177, 29, 213, 65}, {217, 29, 253, 65}, {257, 29, 293, 65}, {297, 29, 333, 65}};
 constexpr Rect kInformationPanel = {19, 97, 410, 318};
-
-struct RunResult
-{
-  int status = -1; // exit status, or -1 when the program did not exit normally
-  std::string out;
-  std::string err;
-};
-
-std::string Slurp(const fs::path& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct Picture
 {
@@ -151,31 +136,9 @@ protected:
   // Runs the program in the work directory; what it prints is kept outside it.
   RunResult Run(const std::vector<std::string>& args)
   {
-    const fs::path outPath = root / "stdout", errPath = root / "stderr";
     std::vector<std::string> argv = {ORVANNE_RENDER_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> cargv;
-    for (std::string& a : argv)
-      cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-
-    RunResult result;
-    pid_t pid = fork();
-    if (pid == 0)
-    {
-      int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(work.c_str()) != 0)
-        _exit(127);
-      execv(cargv[0], cargv.data());
-      _exit(127);
-    }
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-      result.status = WEXITSTATUS(status);
-    result.out = Slurp(outPath);
-    result.err = Slurp(errPath);
-    return result;
+    return RunProgram(argv, work, root);
   }
 
   // The picture of the panel after `args`, written to <name>.png in the work directory.
@@ -189,13 +152,7 @@ protected:
     return LoadPicture(work / (name + ".png"), picture);
   }
 
-  std::set<std::string> Listing() const
-  {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(work))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
+  std::set<std::string> Listing() const { return EntryNames(work); }
 
   fs::path root;
   fs::path work;
