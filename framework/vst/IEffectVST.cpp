@@ -32,6 +32,14 @@ double ReadLEDouble(const unsigned char* p)
   return v;
 }
 
+// Whether `n` bytes at `bytes` lie (partly) inside the chunk's storage.
+bool Overlaps(const IChunkBuffer& chunk, const void* bytes, int n)
+{
+  const uintptr_t own = reinterpret_cast<uintptr_t>(chunk.Bytes());
+  const uintptr_t at = reinterpret_cast<uintptr_t>(bytes);
+  return own && n > 0 && at < own + static_cast<uintptr_t>(chunk.Size()) && own < at + static_cast<uintptr_t>(n);
+}
+
 // Host integers arrive pointer-sized; anything outside int range is no valid index or size.
 bool FitsInt(VstIntPtr v)
 {
@@ -588,8 +596,18 @@ VstIntPtr IEffectVST::SetChunk(VstInt32 index, VstIntPtr size, const void* data)
     return 0;
   const bool bank = index == 0;
   IChunkBuffer& chunk = bank ? mBankChunk : mProgramChunk;
+  // A host may pass back the bytes effGetChunk handed out, which live in this very chunk:
+  // emptying it could free them, so such bytes are copied out first.
+  IChunkBuffer held;
+  const void* source = data;
+  if (Overlaps(chunk, source, n))
+  {
+    if (!held.PutBytes(source, n))
+      return 0;
+    source = held.Bytes();
+  }
   chunk.Clear();
-  if (n > 0 && !chunk.PutBytes(data, n))
+  if (n > 0 && !chunk.PutBytes(source, n))
     return 0;
   const int result = ReadState(chunk, position);
   if (!(bank && version >= kStateVersion))

@@ -22,7 +22,7 @@ std::vector<double> Values(AEffect* e)
 {
   std::vector<double> v;
   for (int i = 0; i < e->numParams; ++i)
-    v.push_back(EffectOf(e)->Param(i)->Value());
+    v.push_back(static_cast<IEffectVST*>(e->object)->Param(i)->Value());
   return v;
 }
 
@@ -115,6 +115,58 @@ TEST(StateChunk, IncompleteOrNonFiniteChunksChangeNothing)
   }
   EffectPtr e(CreateTestEffect());
   EXPECT_EQ(Dispatch(e.get(), effSetChunk, 0, 48, nullptr), 0);
+}
+
+namespace
+{
+// Enough parameters for a state chunk of about 20 KB, so that emptying the chunk buffer gives
+// its storage back.
+class WideEffect : public IEffectVST
+{
+public:
+  static constexpr int kParams = 2500;
+  explicit WideEffect(audioMasterCallback host)
+    : IEffectVST(host, kParams, "2-2", 1, "Wide", "", "Bellwright", 0x10000, FourCC("wide"), FourCC("Bwrt"), 0,
+                 false, false, false)
+  {
+    for (int i = 0; i < kParams; ++i)
+      Param(i)->DefineContinuous("P", 0.5, 0.0, 1.0, 0.001);
+    AddPresetsFromCurrent("Init", 1);
+  }
+};
+} // namespace
+
+// Hosts may hand effSetChunk the very pointer effGetChunk gave them (an undo step, a duplicated
+// track): the bytes must be read before the chunk they live in is rebuilt.
+TEST(StateChunk, HostHandsBackThePointerItWasGiven)
+{
+  RecordingHost host;
+  {
+    EffectPtr e(CreateEffectInstance(RecordingHost::Callback, [](audioMasterCallback h) -> IEffectVST* {
+      return new WideEffect(h);
+    }));
+    for (int i = 0; i < WideEffect::kParams; ++i)
+      e->setParameter(e.get(), i, float(i % 7) / 8.0f);
+    const std::vector<double> saved = Values(e.get());
+    for (int index : {0, 1})
+    {
+      SCOPED_TRACE(index);
+      void* data = nullptr;
+      const VstIntPtr size = Dispatch(e.get(), effGetChunk, index, 0, &data);
+      ASSERT_EQ(size, 8 + 8 * WideEffect::kParams);
+      EXPECT_EQ(Dispatch(e.get(), effSetChunk, index, size, data), 1);
+      EXPECT_EQ(Values(e.get()), saved);
+    }
+  }
+  {
+    EffectPtr e(CreateTestEffect());
+    e->setParameter(e.get(), 2, 0.75f);
+    const std::vector<double> saved = Values(e.get());
+    void* data = nullptr;
+    const VstIntPtr size = Dispatch(e.get(), effGetChunk, 0, 0, &data);
+    EXPECT_EQ(Dispatch(e.get(), effSetChunk, 0, size, data), 1);
+    EXPECT_EQ(Values(e.get()), saved);
+  }
 }
 
 TEST(Programs, SwitchingStoresOnlyValuesThatCameFromTheProgram)
