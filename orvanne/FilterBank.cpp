@@ -142,10 +142,10 @@ bool IsSafe(const Coefficients& c)
 void DesignSection(FilterBank& bank, FilterKind kind, int k, double f0, double bandwidth,
                    double gainDb, double rate)
 {
-  Coefficients c = ComputeSection(kind, f0 < 0.5 * rate ? f0 : kMaxCornerRatio * rate, bandwidth,
-                                  gainDb, rate);
-  // Just below Nyquist the bandwidth form overflows (w0 / sin w0 grows without bound) or puts a
-  // pole on the unit circle; such a corner is moved down too.
+  Coefficients c = ComputeSection(kind, f0, bandwidth, gainDb, rate);
+  // Near Nyquist the bandwidth form overflows (w0 / sin w0 grows without bound) or puts a pole on
+  // or beyond the unit circle, and above it a shelf can come out unstable; only such a design is
+  // redone lower. A corner above Nyquist whose design is stable stays as it is.
   if (!IsSafe(c))
     c = ComputeSection(kind, kMaxCornerRatio * rate, bandwidth, gainDb, rate);
   bank.b0[k] = c.b0;

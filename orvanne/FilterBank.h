@@ -75,9 +75,9 @@ enum BiquadSection
 
 // Designs biquad section k (f0 and rate in Hz, bandwidth in octaves for LowPass, HighPass and
 // Peaking, gain in dB for Peaking and the shelves). The section's memories are left as they are.
-// A corner at or above the Nyquist frequency would give an unstable or meaningless section, so it
-// is moved to kMaxCornerRatio * rate, and so is one just below Nyquist whose design comes out
-// non-finite or not strictly stable; every other corner is designed as given.
+// A design that comes out non-finite or not strictly stable (a corner at, near or above the
+// Nyquist frequency) is redone with the corner at kMaxCornerRatio * rate; every other design,
+// including a stable one with its corner above Nyquist, is kept exactly as given.
 void DesignSection(FilterBank& bank, FilterKind kind, int k, double f0, double bandwidth,
                    double gainDb, double rate);
 constexpr double kMaxCornerRatio = 0.45;

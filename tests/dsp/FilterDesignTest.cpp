@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -15,11 +16,12 @@ namespace
 using dsptest::MagnitudeDb;
 using dsptest::PoleRadius;
 
-// Half a unit in the 12th significant digit of the reference figure.
+// Half a unit in the 12th significant digit of the reference figure; a figure that is zero but
+// for rounding (the cosine of three quarters of a turn) is held to 1e-15.
 double TwelveDigits(double ref)
 {
   const double exponent = std::floor(std::log10(std::fabs(ref)));
-  return 0.5 * std::pow(10.0, exponent - 11.0) * 1.001;
+  return std::max(0.5 * std::pow(10.0, exponent - 11.0) * 1.001, std::fabs(ref) < 1e-12 ? 1e-15 : 0.0);
 }
 
 struct BiquadFigures
@@ -51,6 +53,55 @@ TEST(FilterDesign, SectionsAt44100MatchPublishedFigures)
   EXPECT_NEAR(f.poleA.a[0], -0.902062517074, TwelveDigits(-0.902062517074));
   EXPECT_NEAR(f.poleB.b[0], 0.0975586486812, TwelveDigits(0.0975586486812));
   EXPECT_NEAR(f.poleB.a[0], -0.902441351319, TwelveDigits(-0.902441351319));
+}
+
+// Further sections, worked out separately in double precision from the design formulas: the
+// shelves and a voicing peak at 48 kHz, the tone controls at their extremes, and at 8000 Hz three
+// corners above Nyquist whose designs are stable and therefore kept exactly as written.
+TEST(FilterDesign, SectionsMatchIndependentFigures)
+{
+  const struct
+  {
+    double rate, low, high;
+    BiquadFigures c;
+  } table[] = {
+      {48000.0, 0.0, 1.0, {2, 3.26699814636, -5.21145520387, 2.17033589839, -1.22448804084, 0.45036688172}},
+      {48000.0, 0.0, 1.0, {5, 0.185530767921, 0.0618645747181, 0.0354914486901, -1.11979592016, 0.40268271149}},
+      {48000.0, 0.0, 1.0, {13, 1.52308800714, -1.67769643619, 0.292837529855, -1.67769643619, 0.815925536996}},
+      {48000.0, 0.0, 1.0, {21, 6.40734872336, -10.6767585303, 4.57828406506, -1.07491529292, 0.38378955108}},
+      {48000.0, 0.0, 1.0, {8, 0.992042777544, -1.94561091172, 0.954064176183, -1.94536406576, 0.946353799686}},
+      {48000.0, 0.0, 1.0, {10, 1.47865160636, -1.04195116278, -0.00511014062616, -1.04195116278, 0.473541465736}},
+      {8000.0, 0.5, 0.0, {5, 0.134615801084, -0.0299226281667, 0.0242740275583, -1.431754287, 0.560721487479}},
+      {8000.0, 0.5, 0.0, {10, 0.382896791372, 1.59917679464e-17, -0.295841661368, 1.59917679464e-17, -0.912944869996}},
+      {8000.0, 0.5, 0.0, {20, 0.071031042951, 0.142062085902, 0.071031042951, -0.0378432078736, -0.678032620323}},
+  };
+  for (const auto& t : table)
+  {
+    SCOPED_TRACE(testing::Message() << "section " << t.c.section << " at " << t.rate);
+    FilterBank f;
+    DesignFilterBank(f, t.rate, t.low, t.high);
+    const int k = t.c.section;
+    EXPECT_NEAR(f.b0[k], t.c.b0, TwelveDigits(t.c.b0));
+    EXPECT_NEAR(f.b1[k], t.c.b1, TwelveDigits(t.c.b1));
+    EXPECT_NEAR(f.b2[k], t.c.b2, TwelveDigits(t.c.b2));
+    EXPECT_NEAR(f.a1[k], t.c.a1, TwelveDigits(t.c.a1));
+    EXPECT_NEAR(f.a2[k], t.c.a2, TwelveDigits(t.c.a2));
+  }
+  FilterBank f;
+  DesignFilterBank(f, 48000.0, 0.5, 0.5);
+  const struct
+  {
+    const OnePoleBank& bank;
+    int i;
+    double b, a;
+  } poles[] = {{f.poleA, 1, 0.230334587507, -0.769665412493},
+               {f.poleA, 2, 0.297724269462, -0.702275730538},
+               {f.poleB, 1, 0.0900004145853, -0.909999585415}};
+  for (const auto& p : poles)
+  {
+    EXPECT_NEAR(p.bank.b[p.i], p.b, TwelveDigits(p.b)) << p.i;
+    EXPECT_NEAR(p.bank.a[p.i], p.a, TwelveDigits(p.a)) << p.i;
+  }
 }
 
 TEST(FilterDesign, FullDesignClearsMemoriesAndLeavesUnusedSectionsZero)
@@ -201,14 +252,17 @@ INSTANTIATE_TEST_SUITE_P(EdgeRates, RateSweep,
                          ::testing::Values(12001.0, 12100.0, 12301.0, 12310.0, 18000.5, 18001.0,
                                            1000.0, 1000000.0));
 
-TEST(FilterDesign, OnlyCornersAtOrAboveNyquistAreMoved)
+TEST(FilterDesign, OnlyUnsafeDesignsAreMoved)
 {
-  // A slope-1 shelf is at half its gain at its corner, which shows where the corner ended up.
+  // A slope-1 shelf is at half its gain at its corner, which shows where the corner ended up. At
+  // 8000 Hz the 9000 Hz shelf is stable and stays as designed: its response is that of a 1000 Hz
+  // shelf. At Nyquist (18000 Hz) and at 16000 and 11025 Hz it would be unstable and is moved.
   const struct
   {
     double rate, expectedCorner;
   } table[] = {{19000.0, 9000.0}, {18001.0, 9000.0}, {18000.0, 18000.0 * kMaxCornerRatio},
-               {16000.0, 16000.0 * kMaxCornerRatio}, {11025.0, 11025.0 * kMaxCornerRatio}};
+               {16000.0, 16000.0 * kMaxCornerRatio}, {11025.0, 11025.0 * kMaxCornerRatio},
+               {8000.0, 1000.0}};
   for (const auto& t : table)
   {
     FilterBank f{};
