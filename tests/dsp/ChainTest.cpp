@@ -75,19 +75,30 @@ TEST(Chain, KernelMatchesCascadeBitForBit)
     }
 }
 
+// Hosts process in place, and may hand the same buffer for both outputs or cross them over.
 TEST(Chain, InPlaceProcessingMatchesSeparateBuffers)
 {
-  for (AmpChannel channel : {AmpChannel::Dirty, AmpChannel::Clean})
+  enum Buffer { kA, kB };
+  const struct
   {
-    const AmpSettings s{channel, LevelGain(0.7), 0.6};
-    std::vector<double> a = dsptest::TestSignal(777, 0.9, 3), b = dsptest::TestSignal(777, 0.4, 5);
-    std::vector<double> o0(a.size()), o1(a.size());
-    FilterBank f = DesignedBank(), g = f;
-    ProcessAmpBlock(f, s, a.data(), b.data(), o0.data(), o1.data(), int(a.size()));
-    ProcessAmpBlock(g, s, a.data(), b.data(), a.data(), b.data(), int(a.size()));
-    EXPECT_TRUE(SameBits(a.data(), o0.data(), int(a.size()))) << Name(channel);
-    EXPECT_TRUE(SameBits(b.data(), o1.data(), int(a.size()))) << Name(channel);
-  }
+    Buffer out0, out1;
+  } layouts[] = {{kA, kB}, {kB, kA}, {kA, kA}, {kB, kB}};
+  for (AmpChannel channel : {AmpChannel::Dirty, AmpChannel::Clean})
+    for (const auto& layout : layouts)
+      for (int n : {777, 9})
+      {
+        SCOPED_TRACE(testing::Message() << Name(channel) << " layout " << layout.out0 << layout.out1
+                                        << " frames " << n);
+        const AmpSettings s{channel, LevelGain(0.7), 0.6};
+        std::vector<double> a = dsptest::TestSignal(n, 0.9, 3), b = dsptest::TestSignal(n, 0.4, 5);
+        std::vector<double> o0(a.size()), o1(a.size());
+        FilterBank f = DesignedBank(), g = f;
+        ProcessAmpBlock(f, s, a.data(), b.data(), o0.data(), o1.data(), n);
+        double* buffers[] = {a.data(), b.data()};
+        ProcessAmpBlock(g, s, a.data(), b.data(), buffers[layout.out0], buffers[layout.out1], n);
+        EXPECT_TRUE(SameBits(buffers[layout.out0], o0.data(), n));
+        EXPECT_TRUE(SameBits(buffers[layout.out1], o1.data(), n));
+      }
 }
 
 TEST(Chain, MonoSumFeedsBothIdenticalOutputs)
