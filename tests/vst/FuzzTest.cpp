@@ -14,7 +14,7 @@
 #include "VstTestSupport.h"
 
 #ifdef ORV_TEST_PRODUCT
-#include "OrvanneAmp.h"
+#include "ProductEffect.h"
 #endif
 
 namespace
@@ -323,20 +323,8 @@ TEST(Fuzz, RandomHostTrafficOnTheTestEffect)
 }
 
 #ifdef ORV_TEST_PRODUCT
-namespace
-{
-IEffectVST* MakeProduct(audioMasterCallback host)
-{
-  return new OrvanneAmp(host);
-}
-AEffect* CreateProduct()
-{
-  return CreateEffectInstance(RecordingHost::Callback, MakeProduct);
-}
-} // namespace
-
 TEST(Fuzz, RandomHostTrafficOnTheProduct)
 {
-  RunFuzz(CreateProduct, 4242u, 100000);
+  RunFuzz(CreateProductEffect, 4242u, 100000);
 }
 #endif

@@ -13,7 +13,7 @@
 #include "VstTestSupport.h"
 
 #ifdef ORV_TEST_PRODUCT
-#include "OrvanneAmp.h"
+#include "ProductEffect.h"
 #endif
 
 namespace
@@ -160,20 +160,8 @@ TEST(Threads, AutomationProgramsAndChunksDuringProcessing)
 }
 
 #ifdef ORV_TEST_PRODUCT
-namespace
-{
-IEffectVST* MakeProduct(audioMasterCallback host)
-{
-  return new OrvanneAmp(host);
-}
-AEffect* CreateProduct()
-{
-  return CreateEffectInstance(RecordingHost::Callback, MakeProduct);
-}
-} // namespace
-
 TEST(Threads, ProductUnderAutomationProgramsAndChunks)
 {
-  AutomationProgramsAndChunks(CreateProduct);
+  AutomationProgramsAndChunks(CreateProductEffect);
 }
 #endif
