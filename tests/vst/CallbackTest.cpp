@@ -159,8 +159,18 @@ TEST(HostServices, EditorEditsReachTheHost)
   plug->EndHostGesture(4);
   ASSERT_EQ(host.calls.size(), 3u);
   EXPECT_EQ(host.calls[0].opcode, audioMasterBeginEdit);
+  EXPECT_EQ(host.calls[0].index, 4);
   EXPECT_EQ(host.calls[1].opcode, audioMasterAutomate);
   EXPECT_EQ(host.calls[1].index, 4);
+  for (const HostCallRecord& c : host.calls)
+  {
+    EXPECT_EQ(c.value, 0);
+    EXPECT_FALSE(c.withPointer);
+    if (c.opcode != audioMasterAutomate)
+    {
+      EXPECT_EQ(c.opt, 0.0f);
+    }
+  }
   // The host hears the editor's value, the parameter holds it rounded to its step.
   EXPECT_FLOAT_EQ(host.calls[1].opt, 0.3f);
   EXPECT_EQ(plug->Param(4)->Value(), 0.0);
@@ -174,12 +184,22 @@ TEST(HostServices, TransportQueries)
   EffectPtr e(CreateTestEffect());
   TestEffect* plug = EffectOf(e.get());
   int num = -1, den = -1;
+  host.calls.clear();
   EXPECT_EQ(plug->HostSamplePosition(), 1000);
   EXPECT_EQ(plug->HostTempo(), 120.0);
   plug->HostTimeSignature(num, den);
   EXPECT_EQ(num, 3);
   EXPECT_EQ(den, 4);
-  EXPECT_EQ(host.calls.back().value, kVstTimeSigValid);
+  // Each query asks only for what it reads.
+  ASSERT_EQ(host.calls.size(), 3u);
+  const VstIntPtr asked[] = {0, kVstTempoValid, kVstTimeSigValid};
+  for (int i = 0; i < 3; ++i)
+  {
+    EXPECT_EQ(host.calls[i].opcode, audioMasterGetTime);
+    EXPECT_EQ(host.calls[i].index, 0);
+    EXPECT_EQ(host.calls[i].value, asked[i]);
+    EXPECT_FALSE(host.calls[i].withPointer);
+  }
 
   struct Case
   {
@@ -229,6 +249,27 @@ TEST(HostServices, MidiOut)
   EXPECT_FALSE(plug->SendMidiListToHost(list));
   ASSERT_EQ(host.midiSent.size(), 3u);
   EXPECT_EQ(host.midiSent[2], (std::vector<unsigned char>{0xB0, 7, 127, 9}));
+  // One event per call, laid out as hosts read a MIDI event: every field but the message and
+  // its offset zero.
+  ASSERT_EQ(host.eventLists.size(), 3u);
+  for (const SentEvents& sent : host.eventLists)
+  {
+    EXPECT_EQ(sent.numEvents, 1);
+    EXPECT_EQ(sent.reserved, 0);
+    EXPECT_EQ(sent.second, nullptr);
+    const VstMidiEvent& m = sent.events[0];
+    EXPECT_EQ(m.type, kVstMidiType);
+    EXPECT_EQ(m.byteSize, 32);
+    EXPECT_EQ(m.flags, 0);
+    EXPECT_EQ(m.noteLength, 0);
+    EXPECT_EQ(m.noteOffset, 0);
+    EXPECT_EQ(m.midiData[3], 0);
+    EXPECT_EQ(m.detune, 0);
+    EXPECT_EQ(m.noteOffVelocity, 0);
+    EXPECT_EQ(m.reserved1, 0);
+    EXPECT_EQ(m.reserved2, 0);
+  }
+  EXPECT_EQ(host.eventLists[1].events[0].deltaFrames, 5);
   EXPECT_TRUE(plug->SendMidiListToHost(GrowBuffer()));
   host.processEventsReply = 0;
   EXPECT_FALSE(plug->SendMidiToHost(msgs[0]));

@@ -275,6 +275,17 @@ TEST(Dispatcher, PinProperties)
     EXPECT_EQ(pin.arrangementType, 99);
   }
   EXPECT_EQ(Dispatch(e.get(), effGetInputProperties, 0, 0, nullptr), 0);
+
+  // With an odd channel count the last pin counts as stereo as well.
+  TestEffect::Options o;
+  o.channelIO = "3-3";
+  EffectPtr odd = Make(o);
+  VstPinProperties pin;
+  std::memset(&pin, 0, sizeof pin);
+  EXPECT_EQ(Dispatch(odd.get(), effGetOutputProperties, 2, 0, &pin), 1);
+  EXPECT_EQ(pin.flags, kVstPinIsActive | kVstPinIsStereo);
+  EXPECT_STREQ(pin.label, "Output 3");
+  EXPECT_EQ(Dispatch(odd.get(), effGetOutputProperties, 3, 0, &pin), 0);
 }
 
 TEST(Dispatcher, SpeakerArrangements)
@@ -398,5 +409,10 @@ TEST(Dispatcher, MidiKeyNameAndEvents)
   EXPECT_EQ(Dispatch(e.get(), effProcessEvents, 0, 0, &list), 1);
   ASSERT_EQ(host.midiSent.size(), 2u);
   EXPECT_EQ(host.midiSent[0], (std::vector<unsigned char>{0x90, 60, 100, 7}));
+  // The event that is not MIDI goes back as the host's own record, alone in its list.
+  ASSERT_EQ(host.eventLists.size(), 2u);
+  EXPECT_EQ(host.eventLists[1].numEvents, 1);
+  EXPECT_EQ(host.eventLists[1].pointers[0], &sysex);
+  EXPECT_EQ(host.eventLists[1].second, nullptr);
   EXPECT_EQ(Dispatch(e.get(), effProcessEvents, 0, 0, nullptr), 0);
 }

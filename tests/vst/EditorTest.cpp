@@ -35,6 +35,13 @@ class ProbeControl : public IControl
 public:
   ProbeControl(IEffectBase* plug, int param) : IControl(plug, IBounds{0, 0, 10, 10}, param, IBlendMode()) {}
   bool Render(IGraphicsBase&) override { return true; }
+  // Records the parameter's value at the moment the plug-in mirrors a new one here.
+  void MirrorValue(double value) override
+  {
+    paramWhenMirrored = Plug()->Param(ParamIdx())->Value();
+    IControl::MirrorValue(value);
+  }
+  double paramWhenMirrored = -1.0;
 };
 
 class EditorEffect : public TestEffect
@@ -105,6 +112,8 @@ TEST(Editor, OpenCloseAndMirroredAutomation)
   host.calls.clear();
   e->setParameter(e, 1, 0.25f);
   EXPECT_DOUBLE_EQ(plug->probe->Value(), 0.25);
+  // The controls are set before the parameter takes the value.
+  EXPECT_DOUBLE_EQ(plug->probe->paramWhenMirrored, 0.5);
   EXPECT_EQ(host.Count(audioMasterAutomate), 0);
   // A program change and a chunk load refresh it as well.
   Dispatch(e, effSetProgram, 0, 1);

@@ -267,6 +267,73 @@ TEST(HostIdentification, ProductTableThroughTheCallback)
   }
 }
 
+TEST(HostIdentification, DecimalVendorVersionIsPacked)
+{
+  const struct
+  {
+    VstIntPtr decimal;
+    int packed;
+  } cases[] = {{10203, 0x010203}, {20000, 0x020000}, {99, 0x63}, {0, 0}, {-30703, 0}};
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.decimal);
+    RecordingHost host;
+    host.vendorVersion = c.decimal;
+    EffectPtr e(CreateTestEffect());
+    Dispatch(e.get(), effOpen);
+    EXPECT_EQ(EffectOf(e.get())->HostVersion(), c.packed);
+    ASSERT_EQ(host.Count(audioMasterGetProductString), 1);
+    for (const HostCallRecord& call : host.calls)
+      if (call.opcode == audioMasterGetProductString || call.opcode == audioMasterGetVendorVersion)
+      {
+        EXPECT_EQ(call.index, 0);
+        EXPECT_EQ(call.value, 0);
+        EXPECT_EQ(call.withPointer, call.opcode == audioMasterGetProductString);
+      }
+  }
+}
+
+// Forte, Audition, Orion and SAWStudio get inputs from the third on unconnected and outputs
+// from the third on connected; the record keeps announcing every channel.
+TEST(HostIdentification, FourHostsGetTwoChannelRouting)
+{
+  struct Case
+  {
+    const char* product;
+    bool restricted;
+  };
+  const Case cases[] = {
+    {"Forte", true}, {"Adobe Audition", true}, {"Orion", true}, {"SAWStudio", true}, {"REAPER", false},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.product);
+    RecordingHost host;
+    host.product = c.product;
+    TestEffect::Options o;
+    o.channelIO = "1-1 3-3";
+    EffectPtr e(CreateTestEffect(o));
+    TestEffect* plug = EffectOf(e.get());
+    plug->SetOutputConnections(2, 1, false);
+    Dispatch(e.get(), effOpen);
+    EXPECT_EQ(plug->IsInputConnected(2), !c.restricted);
+    EXPECT_EQ(plug->IsOutputConnected(2), c.restricted);
+    EXPECT_TRUE(plug->IsInputConnected(1));
+    EXPECT_EQ(e->numInputs, 3);
+    EXPECT_EQ(e->numOutputs, 3);
+    VstSpeakerArrangement* in = nullptr;
+    VstSpeakerArrangement* out = nullptr;
+    Dispatch(e.get(), effGetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out);
+    ASSERT_TRUE(in && out);
+    EXPECT_EQ(in->numChannels, 3);
+    EXPECT_EQ(out->numChannels, 3);
+    // Done once: a second effOpen does not restrict again.
+    plug->SetInputConnections(2, 1, true);
+    Dispatch(e.get(), effOpen);
+    EXPECT_TRUE(plug->IsInputConnected(2));
+  }
+}
+
 TEST(HostIdentification, EmptyOrUnterminatedProductNames)
 {
   {

@@ -39,7 +39,7 @@ VstIntPtr VSTCALLBACK RecordingHost::Callback(AEffect* /*effect*/, VstInt32 opco
   RecordingHost* h = gHost;
   if (!h)
     return 0;
-  h->calls.push_back({opcode, index, value, opt});
+  h->calls.push_back({opcode, index, value, opt, ptr != nullptr});
   switch (opcode)
   {
   case audioMasterGetProductString:
@@ -55,13 +55,18 @@ VstIntPtr VSTCALLBACK RecordingHost::Callback(AEffect* /*effect*/, VstInt32 opco
   case audioMasterProcessEvents:
   {
     const VstEvents* events = static_cast<const VstEvents*>(ptr);
+    SentEvents sent = {events->numEvents, events->reserved, events->numEvents == 1 ? events->events[1] : nullptr,
+                       {}, {}};
     for (int i = 0; i < events->numEvents; ++i)
     {
       const VstMidiEvent* m = reinterpret_cast<const VstMidiEvent*>(events->events[i]);
+      sent.pointers.push_back(events->events[i]);
+      sent.events.push_back(*m);
       h->midiSent.push_back({static_cast<unsigned char>(m->midiData[0]), static_cast<unsigned char>(m->midiData[1]),
                              static_cast<unsigned char>(m->midiData[2]),
                              static_cast<unsigned char>(m->deltaFrames)});
     }
+    h->eventLists.push_back(sent);
     if (!h->processEventsReplies.empty())
     {
       VstIntPtr r = h->processEventsReplies.front();

@@ -23,6 +23,17 @@ struct HostCallRecord
   VstInt32 index;
   VstIntPtr value;
   float opt;
+  bool withPointer = false;
+};
+
+// What one audioMasterProcessEvents call carried: the list header and copies of its events.
+struct SentEvents
+{
+  VstInt32 numEvents;
+  VstIntPtr reserved;
+  VstEvent* second; // the list's second pointer slot (null for a one-event list)
+  std::vector<VstEvent*> pointers;
+  std::vector<VstMidiEvent> events;
 };
 
 // The state behind the host callback. One per test; the callback reaches the current one
@@ -38,6 +49,7 @@ struct RecordingHost
   VstTimeInfo time = {};
   std::vector<HostCallRecord> calls;
   std::vector<std::vector<unsigned char>> midiSent; // status, data1, data2, deltaFrames low byte
+  std::vector<SentEvents> eventLists;
 
   RecordingHost();
   ~RecordingHost();
