@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include "WindowInput.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -188,24 +190,12 @@ void Pump(int milliseconds)
 
 void MouseMoveTo(POINT p)
 {
-  // SendInput's absolute coordinates are 0..65535 over the primary screen; rounding up makes
-  // the system's conversion back land on exactly this pixel.
-  int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = (p.x * 65536 + w - 1) / w;
-  in.mi.dy = (p.y * 65536 + h - 1) / h;
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendOne(in);
+  SendOne(PointerMoveInput(p));
 }
 
 void MouseButton(bool right, bool down)
 {
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = right ? (down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP)
-                        : (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
-  SendOne(in);
+  SendOne(MouseButtonInput(right, down));
 }
 
 void MouseClick(POINT p, bool right)
@@ -242,27 +232,7 @@ void PressKey(WORD vk)
 std::vector<uint32_t> CaptureWindow(HWND window, int width, int height)
 {
   std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
-  HDC windowDC = GetDC(window);
-  HDC memory = CreateCompatibleDC(windowDC);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = -height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, width, height, windowDC, 0, 0, SRCCOPY);
-  GdiFlush();
-  const uint32_t* p = static_cast<const uint32_t*>(bits);
-  for (size_t i = 0; i < pixels.size(); ++i)
-    pixels[i] = p[i] & 0xFFFFFFu;
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(window, windowDC);
+  ReadWindowPixels(window, width, height, pixels.data());
   return pixels;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PluginModule.h"
+#include "WindowInput.h"
 #include "raster/RasterBitmap.h"
 #include "raster/RasterCodec.h"
 
@@ -80,23 +81,12 @@ void SendOne(INPUT in)
 
 void MoveTo(POINT p)
 {
-  // Absolute input spans 0..65535 over the screen; rounding up lands on exactly this pixel.
-  int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dx = (p.x * 65536 + w - 1) / w;
-  in.mi.dy = (p.y * 65536 + h - 1) / h;
-  in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  SendOne(in);
+  SendOne(PointerMoveInput(p));
 }
 
 void Button(bool right, bool down)
 {
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  in.mi.dwFlags = right ? (down ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_RIGHTUP)
-                        : (down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP);
-  SendOne(in);
+  SendOne(MouseButtonInput(right, down));
 }
 
 void Key(WORD vk, wchar_t unicode)
@@ -222,34 +212,12 @@ bool EditorHost::Screenshot(const std::string& path)
   RasterMemoryBitmap picture(mWidth, mHeight);
   if (!picture.Pixels())
     return false;
-  HDC windowDC = GetDC(editor);
-  HDC memory = CreateCompatibleDC(windowDC);
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = mWidth;
-  info.bmiHeader.biHeight = -mHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  bool ok = dib && bits;
-  if (ok)
-  {
-    HGDIOBJ old = SelectObject(memory, dib);
-    ok = BitBlt(memory, 0, 0, mWidth, mHeight, windowDC, 0, 0, SRCCOPY) != 0;
-    GdiFlush();
-    const uint32_t* src = static_cast<const uint32_t*>(bits);
-    for (int y = 0; y < mHeight; ++y)
-      for (int x = 0; x < mWidth; ++x)
-        picture.Row(y)[x] = 0xFF000000u | (src[y * mWidth + x] & 0xFFFFFFu);
-    SelectObject(memory, old);
-  }
-  if (dib)
-    DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(editor, windowDC);
-  return ok && raster::WritePngFile(picture, raster::PngAlpha::Drop, HostPath(path).c_str());
+  if (!ReadWindowPixels(editor, mWidth, mHeight, picture.Pixels()))
+    return false;
+  for (int y = 0; y < mHeight; ++y)
+    for (int x = 0; x < mWidth; ++x)
+      picture.Row(y)[x] |= 0xFF000000u;
+  return raster::WritePngFile(picture, raster::PngAlpha::Drop, HostPath(path).c_str());
 }
 
 bool EditorHost::Run(const std::string& line, int lineNumber)
