@@ -1,38 +1,23 @@
 #include "vst/VstEntry.h"
 
-#include <cstdlib>
-
 #include "core/Platform.h"
 
 namespace
 {
-IRecursiveLock* gCreationLock = nullptr;
-
-void DeleteCreationLock()
+// Made once per process, whichever thread calls first (the runtime serialises the initialisation
+// of a local static), and destroyed when the library is unloaded or the process ends. An exit
+// handler registered with atexit would instead outlive a library the host has already unloaded,
+// and exit would then call into unmapped code.
+IRecursiveLock& CreationLock()
 {
-  delete gCreationLock;
-  gCreationLock = nullptr;
-}
-
-// Made once per process, whichever thread calls first (the initialisation of a local static is
-// serialised by the runtime); deleted at process exit.
-IRecursiveLock* CreationLock()
-{
-  static const bool created = [] {
-    gCreationLock = new IRecursiveLock;
-    std::atexit(DeleteCreationLock);
-    return true;
-  }();
-  (void)created;
-  return gCreationLock;
+  static IRecursiveLock lock;
+  return lock;
 }
 } // namespace
 
 AEffect* CreateEffectInstance(audioMasterCallback host, EffectFactory factory)
 {
-  IRecursiveLock* lock = CreationLock();
-  if (lock)
-    lock->Enter();
+  IScopedLock creation(CreationLock());
   IEffectVST* plug = factory ? factory(host) : nullptr;
   AEffect* effect = nullptr;
   if (plug)
@@ -42,7 +27,5 @@ AEffect* CreateEffectInstance(audioMasterCallback host, EffectFactory factory)
     if (effect->numPrograms < 1)
       effect->numPrograms = 1;
   }
-  if (lock)
-    lock->Leave();
   return effect;
 }
