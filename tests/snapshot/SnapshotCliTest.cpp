@@ -262,16 +262,8 @@ TEST_F(SnapshotCli, BadUsageFailsWithOneLineAndWritesNothing)
   };
   for (const auto& c : cases)
   {
-    std::string shown;
-    for (const std::string& a : c.args)
-      shown += a + " ";
-    SCOPED_TRACE(shown);
-    RunResult r = Run(c.args);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err.rfind("orvanne-render: ", 0), 0u) << r.err;
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    SCOPED_TRACE(Shown(c.args));
+    ExpectOneLineError(Run(c.args), "orvanne-render", c.status, c.message);
     EXPECT_EQ(Listing(), before);
   }
   EXPECT_EQ(Slurp(work / "taken.png"), "keep me");

@@ -2,10 +2,13 @@
 // Running a command-line program from a test as a user would: in a directory of its own, with
 // what it prints captured.
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -65,4 +68,24 @@ inline std::set<std::string> EntryNames(const std::filesystem::path& dir)
   for (const auto& entry : std::filesystem::directory_iterator(dir))
     names.insert(entry.path().filename().string());
   return names;
+}
+
+// The arguments as one line, for tracing which case of a table failed.
+inline std::string Shown(const std::vector<std::string>& args)
+{
+  std::string shown;
+  for (const std::string& a : args)
+    shown += a + " ";
+  return shown;
+}
+
+// A refused run: exit `status`, nothing on stdout, and one line on stderr that starts with the
+// program's name and holds `message`.
+inline void ExpectOneLineError(const RunResult& r, const char* program, int status, const char* message)
+{
+  EXPECT_EQ(r.status, status);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind(std::string(program) + ": ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
