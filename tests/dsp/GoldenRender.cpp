@@ -10,11 +10,13 @@
 namespace golden
 {
 const Case kCases[] = {
-    {"preset0-dirty.f64", 0, {}},
-    {"preset1-clean.f64", 1, {}},
-    {"preset2-init.f64", 2, {}},
-    {"dirty-extremes.f64", -1, {1.0, 1.0, 0.0, 1.0, 1.0}},
-    {"clean-extremes.f64", -1, {1.0, 1.0, 1.0, 0.0, 0.0}},
+    {"preset0-dirty.f64", 0, {}, 0},
+    {"preset1-clean.f64", 1, {}, 0},
+    {"preset2-init.f64", 2, {}, 0},
+    {"dirty-extremes.f64", -1, {1.0, 1.0, 0.0, 1.0, 1.0}, 0},
+    {"clean-extremes.f64", -1, {1.0, 1.0, 1.0, 0.0, 0.0}, 0},
+    {"dirty-lead-in.f64", 0, {}, 400},
+    {"clean-lead-in.f64", 1, {}, 400},
 };
 const int kCaseCount = int(sizeof kCases / sizeof kCases[0]);
 
@@ -67,8 +69,8 @@ void Render(const Case& c, std::vector<double>& out0, std::vector<double>& out1)
   std::vector<double> in0(kFrames), in1(kFrames);
   for (int i = 0; i < kFrames; ++i)
   {
-    in0[size_t(i)] = Phrase(0, i);
-    in1[size_t(i)] = Phrase(1, i);
+    in0[size_t(i)] = i < c.leadIn ? 0.0 : Phrase(0, i - c.leadIn);
+    in1[size_t(i)] = i < c.leadIn ? 0.0 : Phrase(1, i - c.leadIn);
   }
   out0.assign(kFrames, 0.0);
   out1.assign(kFrames, 0.0);

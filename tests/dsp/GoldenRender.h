@@ -14,6 +14,7 @@ struct Case
   const char* file;    // under tests/dsp/golden
   int preset;          // program to load, or -1 for the values below
   double values[5];    // Level, Drive, Low, High, Channel in parameter units (preset < 0)
+  int leadIn;          // silent frames before the phrase: only the 1e-20 floors sound there
 };
 
 extern const Case kCases[];
