@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "SampleConversion.h"
 #include "TextCopy.h"
 #include "graphics/IGraphicsBase.h"
 
@@ -542,8 +543,7 @@ void IEffectBase::BindInputBuffers(int start, int count, float** host, int frame
       continue;
     const float* source = host[next++];
     double* scratch = channel->scratch.As<double>();
-    for (int s = 0; s < frames; ++s)
-      scratch[s] = source[s];
+    WidenSamples(source, scratch, frames);
     *channel->slot = scratch;
   }
 }
@@ -603,11 +603,9 @@ void IEffectBase::RunFloatBlock(int frames, bool accumulate)
     const double* scratch = channel->scratch.As<double>();
     float* host = channel->hostBuffer;
     if (accumulate)
-      for (int s = 0; s < frames; ++s)
-        host[s] += static_cast<float>(scratch[s]);
+      AccumulateSamples(scratch, host, frames);
     else
-      for (int s = 0; s < frames; ++s)
-        host[s] = static_cast<float>(scratch[s]);
+      NarrowSamples(scratch, host, frames);
   }
 }
 
