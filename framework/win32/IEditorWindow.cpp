@@ -221,15 +221,18 @@ void* IEditorWindow::OpenEditorWindow(void* parent)
   if (mWindow)
   {
     // A child's position is in its parent's client coordinates; measured from the parent's
-    // window rectangle it would move by the parent's frame on every reopen.
+    // window rectangle it would move by the parent's frame on every reopen. A window the host
+    // has already destroyed has no placement to keep.
     RECT own;
-    GetWindowRect(AsWindow(mWindow), &own);
-    POINT topLeft = {own.left, own.top};
-    ScreenToClient(parentWindow, &topLeft);
-    x = topLeft.x;
-    y = topLeft.y;
-    w = own.right - own.left;
-    h = own.bottom - own.top;
+    if (GetWindowRect(AsWindow(mWindow), &own))
+    {
+      POINT topLeft = {own.left, own.top};
+      ScreenToClient(parentWindow, &topLeft);
+      x = topLeft.x;
+      y = topLeft.y;
+      w = own.right - own.left;
+      h = own.bottom - own.top;
+    }
     CloseEditorWindow();
   }
 
@@ -375,7 +378,13 @@ LRESULT IEditorWindow::Procs::HandleEditorMessage(IEditorWindow* ed, HWND hWnd, 
   {
     RECT u;
     if (GetUpdateRect(hWnd, &u, FALSE))
+    {
       ed->DrawRegion(IBounds{u.left, u.top, u.right, u.bottom});
+      // A panel without controls presents nothing, so BeginPaint never ran; a region left
+      // standing would bring WM_PAINT back at once, forever, and starve every timer of the
+      // thread. After a presented region this changes nothing.
+      ValidateRect(hWnd, &u);
+    }
     return 0;
   }
 

@@ -104,6 +104,31 @@ void FocusBox(EditorHarness& h, HWND box)
   MouseClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
   PumpUntil([&] { return h.editor->EntryState() == IEditorWindow::EntryEditing; });
 }
+
+// Dispatches one message at a time for the given time, so that a WM_PAINT that keeps coming back
+// cannot hold the loop, and counts the paints the window received.
+int PumpCountingPaints(HWND w, int milliseconds)
+{
+  int paints = 0;
+  DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
+  while (static_cast<LONG>(GetTickCount() - end) < 0)
+  {
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+      Sleep(1);
+      continue;
+    }
+    if (msg.message == WM_PAINT && msg.hwnd == w)
+      ++paints;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return paints;
+}
+
+int gThreadTimerTicks = 0;
+void CALLBACK CountThreadTimer(HWND, UINT, UINT_PTR, DWORD) { ++gThreadTimerTicks; }
 } // namespace
 
 TEST_F(EditorWindowTest, OpensAChildWindowOfTheSharedClass)
@@ -176,6 +201,26 @@ TEST_F(EditorWindowTest, ReopeningWhileOpenKeepsPlacementAndLeavesOneWindow)
   EXPECT_EQ(after.top, before.top);
   EXPECT_EQ(after.right - after.left, 300);
   EXPECT_EQ(after.bottom - after.top, 200);
+}
+
+TEST_F(EditorWindowTest, ReopeningAfterTheHostDestroyedTheWindowStartsAtTheDefaultPlacement)
+{
+  HWND first = h->Open();
+  SetWindowPos(first, nullptr, 12, 7, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The host tore its frame's children down without closing the editor: the old handle is dead,
+  // and there is no placement to keep.
+  DestroyWindow(first);
+  HWND second = static_cast<HWND>(h->editor->OpenEditorWindow(h->host));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(IEditorWindow::WindowClassUsers(), 1);
+  RECT r;
+  GetWindowRect(second, &r);
+  POINT topLeft = {r.left, r.top};
+  ScreenToClient(h->host, &topLeft);
+  EXPECT_EQ(topLeft.x, 0);
+  EXPECT_EQ(topLeft.y, 0);
+  EXPECT_EQ(r.right - r.left, kPanelWidth);
+  EXPECT_EQ(r.bottom - r.top, kPanelHeight);
 }
 
 TEST_F(EditorWindowTest, ScreenShowsTheSurfacePixelForPixel)
@@ -506,6 +551,25 @@ TEST_F(EditorWindowTest, ResizingAChildEditorResizesItsParentToo)
   EXPECT_EQ(h->editor->Width(), kPanelWidth + 20);
   EXPECT_EQ(h->plug.events.back(), "rect 452x347");
   EXPECT_EQ(h->editor->ControlCount(), 0) << "the plug-in rebuilds its panel";
+}
+
+TEST_F(EditorWindowTest, AnExposedPanelWithoutControlsCountsAsPainted)
+{
+  HWND w = h->Open();
+  // Right after a resize the panel is empty until the plug-in rebuilds it, and drawing an empty
+  // panel presents nothing. The exposed area must still be validated, or WM_PAINT comes back at
+  // once, forever, and no timer of the thread (ours or the host's) fires again.
+  h->editor->ResizeEditor(kPanelWidth, kPanelHeight);
+  ASSERT_EQ(h->editor->ControlCount(), 0);
+  InvalidateRect(w, nullptr, FALSE);
+  gThreadTimerTicks = 0;
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, CountThreadTimer);
+  int paints = PumpCountingPaints(w, 250);
+  KillTimer(nullptr, timer);
+  EXPECT_LE(paints, 2);
+  RECT u;
+  EXPECT_FALSE(GetUpdateRect(w, &u, FALSE));
+  EXPECT_GT(gThreadTimerTicks, 0);
 }
 
 TEST_F(EditorWindowTest, AnUnfocusedBoxFollowsTheParameterAndFocusLossResumesThePanel)
