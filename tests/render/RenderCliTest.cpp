@@ -213,6 +213,7 @@ TEST_F(RenderCli, BadInputsFailWithOneLineAndWriteNothing)
   std::ofstream(Path("text.wav")) << "this is not audio\n";
   std::ofstream(Path("taken.wav")) << "keep me";
   std::ofstream(Path("marker.state"), std::ios::binary) << "tffp";
+  fs::create_directory(Path("takes"));
   const std::set<std::string> before = Listing();
 
   const struct
@@ -240,6 +241,8 @@ TEST_F(RenderCli, BadInputsFailWithOneLineAndWriteNothing)
     {2, {"mono.wav", "-o", "o.wav", "--tail", "-1"}, "--tail -1 is out of range"},
     {1, {"mono.wav", "-o", "o.mp3"}, "unsupported output format 'o.mp3'"},
     {1, {"mono.wav", "-o", "o"}, "unsupported output format 'o'"},
+    {1, {"mono.wav", "-o", "takes"}, "'takes' is a directory (use --out-dir to write into it)"},
+    {1, {"mono.wav", "-o", "takes/"}, "'takes/' is a directory"},
     {1, {"mono.wav", "-o", "o.flac", "--bits", "32"}, "unsupported format: FLAC cannot hold 32-bit samples"},
     {1, {"mono.wav", "-o", "o.ogg", "--bits", "16"}, "unsupported format: Ogg Vorbis"},
     {1, {"mono.wav", "-o", "taken.wav"}, "'taken.wav' already exists (use --force to replace it)"},

@@ -246,6 +246,8 @@ TEST_F(SnapshotCli, BadUsageFailsWithOneLineAndWritesNothing)
     {1, {"--snapshot", "file/panel.png"}, "cannot write 'file/panel.png': Not a directory"},
     {1, {"--snapshot", "folder", "--force"}, "cannot write 'folder': not a regular file"},
     {1, {"--snapshot", "taken.png"}, "'taken.png' already exists (use --force to replace it)"},
+    {1, {"--snapshot", "panel.jpg"}, "unsupported picture format 'panel.jpg' (--snapshot writes PNG: use .png)"},
+    {1, {"--snapshot", "shots/panel.bmp"}, "unsupported picture format 'panel.bmp'"},
     {1, {"--snapshot", "panel.png", "--state", "none.state"}, "cannot read the state file 'none.state'"},
     {2, {"--snapshot", "panel.png", "--set", "Gain=1"},
      "unknown parameter 'Gain' (parameters: Level, Drive, Low, High, Channel)"},

@@ -184,6 +184,12 @@ bool PlanJobs(const Options& options, std::vector<Job>& jobs)
   for (const std::string& input : options.inputs)
     jobs.push_back({input, options.output.empty() ? JoinPath(options.outDir, BaseName(input)) : options.output});
 
+  // Without this, "-o takes/" or "-o takes" naming a directory would be refused as an unknown
+  // audio format.
+  struct stat target;
+  if (!options.output.empty() && stat(options.output.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
+    return Fail("'%s' is a directory (use --out-dir to write into it)", options.output.c_str());
+
   for (size_t i = 0; i < jobs.size(); ++i)
   {
     int inputFormat = 0, outputFormat = 0;

@@ -12,6 +12,8 @@
 #include "vst/VstEntry.h"
 
 #include <cstring>
+#include <string>
+#include <strings.h>
 #include <memory>
 #include <new>
 #include <vector>
@@ -56,6 +58,18 @@ void Click(IGraphicsBase& editor, int x, int y)
   editor.PointerUp(x, y, left);
 }
 
+// The picture is always PNG, so a name that promises another format (panel.jpg) is refused rather
+// than filled with PNG bytes; a name without an extension is taken as it is.
+bool CheckPictureName(const std::string& path)
+{
+  const size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || strcasecmp(name.c_str() + dot, ".png") == 0)
+    return true;
+  return Fail("unsupported picture format '%s' (--snapshot writes PNG: use .png)", name.c_str());
+}
+
 bool EncodeSurface(IGraphicsBase& editor, std::vector<unsigned char>& png)
 {
   const uint32_t* surface = editor.SurfacePixels();
@@ -81,7 +95,7 @@ int RunSnapshot(const Options& options)
   ResolveStatus resolved = ResolveSettings(library, options, settings);
   if (resolved != kResolved)
     return resolved;
-  if (!CheckOutputPath(options.snapshot, {}, options.force))
+  if (!CheckPictureName(options.snapshot) || !CheckOutputPath(options.snapshot, {}, options.force))
     return kSnapshotFailed;
 
   gLastCreated = nullptr;
