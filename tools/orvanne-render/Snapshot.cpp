@@ -11,11 +11,12 @@
 #include "raster/RasterCodec.h"
 #include "vst/VstEntry.h"
 
-#include <cstring>
-#include <string>
 #include <strings.h>
+
+#include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace
