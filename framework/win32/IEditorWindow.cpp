@@ -291,6 +291,10 @@ void IEditorWindow::ResizeEditor(int width, int height)
 {
   int dw = width - Width();
   int dh = height - Height();
+  // The resize deletes every control, the box's among them: a box left open would commit to a
+  // deleted control on its next tick.
+  if (mValueEntryBox)
+    CloseValueEntry();
   IGraphicsRaster::ResizeEditor(width, height);
   ResizeSurface(width, height);
   if (!mWindow)

@@ -553,6 +553,25 @@ TEST_F(EditorWindowTest, ResizingAChildEditorResizesItsParentToo)
   EXPECT_EQ(h->editor->ControlCount(), 0) << "the plug-in rebuilds its panel";
 }
 
+TEST_F(EditorWindowTest, ResizingClosesABoxWhoseControlGoesAway)
+{
+  h->Open();
+  HWND box = OpenBoxAt(*h, kKnobX + 18, kKnobY + 18);
+  ASSERT_NE(box, nullptr);
+  h->plug.events.clear();
+  // The resize empties the panel, so the box's control no longer exists: nothing may be
+  // committed to it afterwards.
+  h->editor->ResizeEditor(kPanelWidth, kPanelHeight);
+  EXPECT_EQ(h->editor->ValueEntryBox(), nullptr);
+  EXPECT_FALSE(IsWindow(box));
+  EXPECT_EQ(h->editor->EntryState(), IEditorWindow::EntryIdle);
+  SendMessageA(box, WM_KEYDOWN, VK_RETURN, 1);
+  Pump(100);
+  EXPECT_EQ(h->editor->EntryState(), IEditorWindow::EntryIdle);
+  EXPECT_DOUBLE_EQ(h->Level(), 0.5);
+  EXPECT_EQ(h->plug.events, (std::vector<std::string>{"rect 432x357"}));
+}
+
 TEST_F(EditorWindowTest, AnExposedPanelWithoutControlsCountsAsPainted)
 {
   HWND w = h->Open();
