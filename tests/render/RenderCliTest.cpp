@@ -268,7 +268,9 @@ TEST_F(RenderCli, BadInputsFailWithOneLineAndWriteNothing)
   // A plug-in path that is not a plug-in.
   RunResult r = Run({"--plugin", Path("text.wav"), "mono.wav", "-o", "o.wav"}, false);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("orvanne-render: cannot load the plug-in"), std::string::npos) << r.err;
+  const std::string notPlugin = Path("text.wav").string();
+  ExpectOneLineError(r, "orvanne-render", 1, ("cannot load the plug-in '" + notPlugin + "': ").c_str());
+  EXPECT_EQ(r.err.find(notPlugin), r.err.rfind(notPlugin)) << "the path is shown once: " << r.err;
 }
 
 TEST_F(RenderCli, MonoAndStereoInputsGiveTheSameSoundInTheirOwnLayout)
@@ -506,6 +508,13 @@ TEST_F(RenderCli, ListShowsParametersRangesAndPresets)
   EXPECT_NE(r.out.find("   0  Dirty\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("   1  Clean  (current)\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  15  Init\n"), std::string::npos) << r.out;
+
+  // A plug-in named without a directory is the file in the working directory, as for every other
+  // path on the command line (dlopen alone would search the library path for it).
+  fs::copy_file(ORVANNE_PLUGIN_PATH, Path("amp.so"));
+  RunResult here = Run({"--plugin", "amp.so", "--list"}, false);
+  EXPECT_EQ(here.status, 0) << here.err;
+  EXPECT_EQ(here.out, Run({"--list"}).out);
 }
 
 TEST_F(RenderCli, ReplacesAnOutputOnlyWithForceAndLeavesNoTemporaryFiles)
