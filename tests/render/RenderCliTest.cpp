@@ -456,7 +456,9 @@ TEST_F(RenderCli, IntegerOutputsClipAtFullScaleAndSaySo)
   RunResult r = Run(args);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err.rfind("orvanne-render: warning: ", 0), 0u) << r.err;
-  EXPECT_NE(r.err.find("samples beyond full scale were clipped in 'loud.wav'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("samples beyond full scale were clipped in 'loud.wav' (--bits float keeps them)"),
+            std::string::npos)
+      << r.err;
   Audio clipped = ReadAudio(Path("loud.wav"));
   ASSERT_EQ(clipped.Frames(), reference.Frames());
   for (size_t i = 0; i < clipped.samples.size(); ++i)
@@ -464,6 +466,11 @@ TEST_F(RenderCli, IntegerOutputsClipAtFullScaleAndSaySo)
     const double want = std::clamp(reference.samples[i], -1.0, 32767.0 / 32768.0);
     ASSERT_NEAR(clipped.samples[i], want, 1.0 / 32768) << "sample " << i;
   }
+
+  // FLAC holds no float samples, so the remedy named is a different one.
+  RunResult flac = Run({"mono.wav", "-o", "loud.flac", "--preset", "Clean", "--set", "Level=1"});
+  EXPECT_EQ(flac.status, 0) << flac.err;
+  EXPECT_NE(flac.err.find("clipped in 'loud.flac' (a lower Level avoids it)"), std::string::npos) << flac.err;
 }
 
 TEST_F(RenderCli, StateRoundTripsThroughAFile)

@@ -320,7 +320,8 @@ bool RenderFile(PluginLibrary& library, const ResolvedSettings& settings, const 
     if (!ok)
       return false;
     if (clipped > 0 && IsIntegerFormat(format))
-      Warn("%lld samples beyond full scale were clipped in '%s'", clipped, outputPath.c_str());
+      Warn("%lld samples beyond full scale were clipped in '%s' (%s)", clipped, outputPath.c_str(),
+           (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC ? "a lower Level avoids it" : "--bits float keeps them");
     if (sf_close(out.release()) != 0)
       return Fail("cannot write '%s'", outputPath.c_str());
   }
