@@ -47,6 +47,11 @@ expect "$out" magic=0x56737450 numPrograms=16 numParams=5 numInputs=2 numOutputs
     "input.0=Input 1 flags=3 result=1" "input.1=Input 2 flags=1 result=1" \
     "output.0=Output 1 flags=3 result=1" "output.1=Output 2 flags=1 result=1"
 refuse "$out" '^overrun'
+if [ "${#runner[@]}" -eq 0 ]; then
+    # A bare file name means the file in the working directory, not one on the library path.
+    out=$(cd "$(dirname "$plugin")" && run "$(basename "$plugin")" dump)
+    expect "$out" effectName=Orvanne
+fi
 out=$(run --entry main "$plugin" set:4:0 set:1:0.25 params)
 expect "$out" param.4.display=Clean param.1.value=0.250000
 

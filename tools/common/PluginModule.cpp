@@ -55,7 +55,10 @@ std::string HostPath(const std::string& path)
 bool PluginModule::Load(const std::string& path)
 {
   Unload();
-  mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // dlopen looks for a bare file name in the system's library path; a user naming a file means
+  // the one in the working directory.
+  const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
+  mHandle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!mHandle)
   {
     const char* why = dlerror();
