@@ -61,8 +61,11 @@ bool PluginModule::Load(const std::string& path)
   mHandle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!mHandle)
   {
+    // dlerror() usually starts with the file name; callers name the path themselves.
     const char* why = dlerror();
     mError = why ? why : "";
+    if (mError.compare(0, file.size() + 2, file + ": ") == 0)
+      mError.erase(0, file.size() + 2);
   }
   return mHandle != nullptr;
 }

@@ -14,8 +14,8 @@ public:
   PluginModule(const PluginModule&) = delete;
   PluginModule& operator=(const PluginModule&) = delete;
 
-  // Loads the library, unloading any held before; on failure Error() says why (empty when the
-  // system gave no reason).
+  // Loads the library, unloading any held before; on failure Error() says why, without the path
+  // (empty when the system gave no reason).
   bool Load(const std::string& path);
   // The exported function of that name, or null.
   VstPluginMainProc Entry(const char* name) const;

@@ -60,11 +60,7 @@ bool PluginLibrary::Load(const std::string& path)
   mPath = path;
   if (!mModule.Load(path))
   {
-    // The loader's text usually starts with the path itself; it is shown once, quoted, as in
-    // every other message.
-    std::string why = mModule.Error();
-    if (why.compare(0, path.size() + 2, path + ": ") == 0)
-      why.erase(0, path.size() + 2);
+    const std::string& why = mModule.Error();
     return Fail("cannot load the plug-in '%s': %s", path.c_str(), why.empty() ? "unknown error" : why.c_str());
   }
   mEntry = mModule.MainEntry();
