@@ -75,8 +75,8 @@ bool FindPlugin(const Options& options, std::string& path)
 {
   if (!options.pluginPath.empty())
   {
-    // dlopen() looks for a bare file name in the library search path, not here.
-    path = options.pluginPath.find('/') == std::string::npos ? "./" + options.pluginPath : options.pluginPath;
+    // A bare file name is the file in the working directory: the loader sees to that.
+    path = options.pluginPath;
     if (!Exists(path))
       return Fail("cannot load the plug-in '%s': %s", path.c_str(), strerror(errno));
     return true;
