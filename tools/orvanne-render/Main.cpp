@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "DemoPhrase.h"
 #include "OutputFile.h"
+#include "Paths.h"
 #include "PluginHost.h"
 #include "Render.h"
 #include "Report.h"
@@ -50,12 +51,6 @@ std::string JoinPath(const std::string& dir, const std::string& name)
   if (dir.empty())
     return name;
   return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-std::string BaseName(const std::string& path)
-{
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string ExecutableDirectory()

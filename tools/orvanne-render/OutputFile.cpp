@@ -1,5 +1,6 @@
 #include "OutputFile.h"
 
+#include "Paths.h"
 #include "Report.h"
 
 #include <fcntl.h>
@@ -23,12 +24,6 @@ std::string DirectoryOf(const std::string& path)
   if (slash == std::string::npos)
     return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path)
-{
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 mode_t CreationMode()
@@ -67,7 +62,7 @@ OutputFile::~OutputFile() { Discard(); }
 bool OutputFile::Create(const std::string& finalPath)
 {
   mFinalPath = finalPath;
-  std::string pattern = DirectoryOf(finalPath) + "/." + BaseNameOf(finalPath) + ".XXXXXX";
+  std::string pattern = DirectoryOf(finalPath) + "/." + BaseName(finalPath) + ".XXXXXX";
   if (pattern.size() >= sizeof gPendingPath)
     return Fail("cannot write '%s': the path is too long", finalPath.c_str());
   std::vector<char> name(pattern.begin(), pattern.end());

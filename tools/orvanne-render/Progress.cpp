@@ -1,5 +1,7 @@
 #include "Progress.h"
 
+#include "Paths.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,8 +16,7 @@ Progress::Progress(const std::string& label, int64_t total)
   : mTotal(total)
   , mEnabled(isatty(STDERR_FILENO) == 1)
 {
-  size_t slash = label.rfind('/');
-  mLabel = slash == std::string::npos ? label : label.substr(slash + 1);
+  mLabel = BaseName(label);
   if (mLabel.size() > kMaxLabel)
     mLabel = mLabel.substr(0, kMaxLabel - 3) + "...";
   if (mEnabled)

@@ -1,6 +1,7 @@
 #include "Render.h"
 
 #include "OutputFile.h"
+#include "Paths.h"
 #include "PluginHost.h"
 #include "Progress.h"
 #include "Report.h"
@@ -93,12 +94,6 @@ const char* DepthName(SampleFormat depth)
   case SampleFormat::Keep: break;
   }
   return "";
-}
-
-std::string BaseName(const std::string& path)
-{
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // libsndfile's messages end in a full stop; ours do not.

@@ -2,6 +2,7 @@
 
 #include "OrvanneAmp.h"
 #include "OutputFile.h"
+#include "Paths.h"
 #include "PluginHost.h"
 #include "Report.h"
 #include "Settings.h"
@@ -63,8 +64,7 @@ void Click(IGraphicsBase& editor, int x, int y)
 // than filled with PNG bytes; a name without an extension is taken as it is.
 bool CheckPictureName(const std::string& path)
 {
-  const size_t slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string name = BaseName(path);
   const size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot == 0 || strcasecmp(name.c_str() + dot, ".png") == 0)
     return true;
