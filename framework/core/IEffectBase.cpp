@@ -648,9 +648,10 @@ template <typename Sample, typename BindAndRun>
 void IEffectBase::RunInSlices(Sample** inputs, Sample** outputs, Sample** sliceIn,
                               Sample** sliceOut, int frames, BindAndRun bindAndRun)
 {
-  if (frames <= 0)
+  // A host that keeps to the block size it announced needs no slicing: its own arrays go through.
+  if (frames <= mBlockSize)
   {
-    bindAndRun(inputs, outputs, 0);
+    bindAndRun(inputs, outputs, frames > 0 ? frames : 0);
     return;
   }
   const int hostIns = ConnectedInputCount();

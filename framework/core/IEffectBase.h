@@ -203,7 +203,7 @@ private:
   int ConnectedOutputCount() const;
   void SilenceOutputs(float** outputs, double** doubleOutputs, int frames);
   // Hands `bindAndRun` the host buffers advanced slice by slice, each at most BlockSize() frames;
-  // with no frames it gets the host buffers once with a length of zero.
+  // up to BlockSize() frames it gets the host buffers once, with no frames a length of zero.
   template <typename Sample, typename BindAndRun>
   void RunInSlices(Sample** inputs, Sample** outputs, Sample** sliceIn, Sample** sliceOut,
                    int frames, BindAndRun bindAndRun);
