@@ -12,9 +12,7 @@
 #include "controls/IControl.h"
 #include "core/GrowBuffer.h"
 #include "core/IParameter.h"
-#include "core/Platform.h"
-#include "raster/RasterBitmap.h"
-#include "raster/RasterCodec.h"
+#include "graphics/BitmapCache.h"
 #include "win32/DibSurfaceStore.h"
 
 namespace
@@ -171,16 +169,6 @@ HFONT MakeFont(int size, int orientation, int style, const char* face)
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                      DEFAULT_PITCH | FF_DONTCARE, faceCopy);
 }
-
-RasterBitmap* DecodeResource(HINSTANCE module, int id, bool jpeg)
-{
-  platform::ResourceBytes bytes;
-  if (!platform::FindResourceBytes(module, id, jpeg ? "JPG" : "PNG", &bytes))
-    return nullptr;
-  if (jpeg)
-    return raster::DecodeJpeg(bytes.data, bytes.size);
-  return raster::DecodePng(bytes.data, bytes.size);
-}
 } // namespace
 
 struct IEditorWindow::Procs
@@ -324,18 +312,7 @@ void IEditorWindow::ResizeEditor(int width, int height)
 
 RasterBitmap* IEditorWindow::LoadImageResource(int id, const char* name)
 {
-  if (!name)
-    return nullptr;
-  const char* dot = strrchr(name, '.');
-  if (!dot)
-    return nullptr;
-  const char* ext = dot + 1;
-  HINSTANCE module = static_cast<HINSTANCE>(mModuleInstance);
-  if (!_stricmp(ext, "png"))
-    return DecodeResource(module, id, false);
-  if (!_stricmp(ext, "jpg") || !_stricmp(ext, "jpeg"))
-    return DecodeResource(module, id, true);
-  return nullptr;
+  return DecodeImageResource(mModuleInstance, id, name);
 }
 
 LRESULT CALLBACK IEditorWindow::Procs::EditorWindowProc(HWND hWnd, UINT msg, WPARAM wParam,
