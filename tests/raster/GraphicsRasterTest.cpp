@@ -4,7 +4,7 @@
 #include "controls/IControl.h"
 #include "core/Platform.h"
 #include "graphics/BitmapCache.h"
-#include "graphics/IGraphicsRaster.h"
+#include "graphics/IHeadlessEditor.h"
 #include "raster/RasterBitmap.h"
 #include "raster/RasterCodec.h"
 
@@ -89,11 +89,11 @@ bool HasImage(int id)
   return Image(id).id == id;
 }
 
-// The smallest complete drawing layer: no window, images decoded from the table above.
-class TestEditor : public IGraphicsRaster
+// The headless drawing layer with its images decoded from the table above.
+class TestEditor : public IHeadlessEditor
 {
 public:
-  TestEditor(int width = 8, int height = 6) : IGraphicsRaster(nullptr, width, height, 0)
+  TestEditor(int width = 8, int height = 6) : IHeadlessEditor(nullptr, width, height, 0)
   {
     AddControl(new ProbeControl(IBounds(0, 0, width, height), [this](IGraphicsBase& g) {
       if (mDraw)
@@ -101,17 +101,6 @@ public:
     }));
   }
 
-  bool PresentRegion(const IBounds&) override { return true; }
-  bool DrawTextInBounds(const ITextStyle&, const char*, const IBounds&) override { return true; }
-  void OpenValueEntry(IControl*, IParameter*) override {}
-  void HostDirectory(GrowBuffer*) override {}
-  void PluginDirectory(GrowBuffer*) override {}
-  void AskForFile(GrowBuffer*, int, const char*) override {}
-  bool AskForColour(IRgba*, const char*) override { return false; }
-  bool OpenLink(const char*, const char*, const char*, const char*) override { return false; }
-  void* OpenEditorWindow(void*) override { return nullptr; }
-  void CloseEditorWindow() override {}
-  void* WindowHandle() const override { return nullptr; }
   RasterBitmap* LoadImageResource(int id, const char*) override
   {
     if (!HasImage(id))
