@@ -1,11 +1,10 @@
 // A minimal RIFF/WAVE reader and writer for the Windows builds of the test host, which carry no
 // audio file library.
 
-#include "PluginModule.h"
+#include "HostFiles.h"
 #include "WavFile.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 
 namespace
@@ -17,19 +16,6 @@ uint32_t Le32(const unsigned char* p)
 uint16_t Le16(const unsigned char* p)
 {
   return uint16_t(p[0] | p[1] << 8);
-}
-
-bool ReadAll(const std::string& path, std::vector<unsigned char>& bytes)
-{
-  FILE* f = fopen(HostPath(path).c_str(), "rb");
-  if (!f)
-    return false;
-  unsigned char block[65536];
-  size_t n;
-  while ((n = fread(block, 1, sizeof(block), f)) > 0)
-    bytes.insert(bytes.end(), block, block + n);
-  fclose(f);
-  return true;
 }
 
 double Sample(const unsigned char* p, int format, int bits)
@@ -71,7 +57,7 @@ void Put16(std::vector<unsigned char>& out, uint16_t v)
 bool ReadWav(const std::string& path, AudioData& out, std::string& error)
 {
   std::vector<unsigned char> b;
-  if (!ReadAll(path, b))
+  if (!LoadFile(path, b))
   {
     error = "cannot open " + path;
     return false;
@@ -154,13 +140,10 @@ bool WriteWav(const std::string& path, const AudioData& in, bool asDouble, std::
     }
     b.insert(b.end(), raw, raw + bytesPer);
   }
-  FILE* f = fopen(HostPath(path).c_str(), "wb");
-  if (!f || fwrite(b.data(), 1, b.size(), f) != b.size())
+  if (!SaveFile(path, b.data(), b.size()))
   {
-    if (f)
-      fclose(f);
     error = "cannot write " + path;
     return false;
   }
-  return fclose(f) == 0;
+  return true;
 }

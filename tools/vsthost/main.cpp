@@ -3,6 +3,7 @@
 // "key=value" lines that tests compare. Every text request goes to a buffer of exactly the size a
 // VST host allocates, followed by a guard area, so a plug-in that writes too much is reported.
 
+#include "HostFiles.h"
 #include "PluginModule.h"
 #include "VstAbi.h"
 #include "WavFile.h"
@@ -243,28 +244,6 @@ void Dump(Plugin& plug)
          static_cast<long long>(plug.Dispatch(effCanDo, 0, 0, const_cast<char*>(c))));
   DumpPins(plug, effGetInputProperties, e->numInputs, "input");
   DumpPins(plug, effGetOutputProperties, e->numOutputs, "output");
-}
-
-bool SaveFile(const std::string& path, const void* data, size_t size)
-{
-  FILE* f = fopen(HostPath(path).c_str(), "wb");
-  if (!f)
-    return false;
-  bool ok = fwrite(data, 1, size, f) == size;
-  return fclose(f) == 0 && ok;
-}
-
-bool LoadFile(const std::string& path, std::vector<unsigned char>& bytes)
-{
-  FILE* f = fopen(HostPath(path).c_str(), "rb");
-  if (!f)
-    return false;
-  unsigned char block[4096];
-  size_t n;
-  while ((n = fread(block, 1, sizeof(block), f)) > 0)
-    bytes.insert(bytes.end(), block, block + n);
-  fclose(f);
-  return true;
 }
 
 // Runs the whole file through the plug-in block by block. Inputs take the file's channels in
