@@ -48,12 +48,24 @@ bool IChunkBuffer::PutInt32LE(int32_t v)
   return PutBytes(bytes, 4);
 }
 
+double IChunkBuffer::DecodeDouble(const unsigned char* bytes)
+{
+  const uint64_t bits = LoadLE(bytes, 8);
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
+int32_t IChunkBuffer::DecodeInt32LE(const unsigned char* bytes)
+{
+  return static_cast<int32_t>(static_cast<uint32_t>(LoadLE(bytes, 4)));
+}
+
 bool IChunkBuffer::GetDouble(int pos, double& out) const
 {
   if (pos < 0 || pos > Size() - 8)
     return false;
-  const uint64_t bits = LoadLE(Bytes() + pos, 8);
-  std::memcpy(&out, &bits, sizeof out);
+  out = DecodeDouble(Bytes() + pos);
   return true;
 }
 
@@ -61,6 +73,6 @@ bool IChunkBuffer::GetInt32LE(int pos, int32_t& out) const
 {
   if (pos < 0 || pos > Size() - 4)
     return false;
-  out = static_cast<int32_t>(static_cast<uint32_t>(LoadLE(Bytes() + pos, 4)));
+  out = DecodeInt32LE(Bytes() + pos);
   return true;
 }

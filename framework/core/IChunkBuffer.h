@@ -31,6 +31,11 @@ public:
   bool GetDouble(int pos, double& out) const;
   bool GetInt32LE(int pos, int32_t& out) const;
 
+  // The same decoding for bytes that are not in a chunk yet, such as a host's state checked
+  // before it replaces anything. `bytes` must hold 8 or 4 bytes.
+  static double DecodeDouble(const unsigned char* bytes);
+  static int32_t DecodeInt32LE(const unsigned char* bytes);
+
 private:
   GrowBuffer mBuf;
 };

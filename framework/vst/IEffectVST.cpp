@@ -17,21 +17,6 @@ constexpr VstIntPtr kVendorSpecificReply = 0xBEEF;
 constexpr int kVendorSpecificDisplay = 7;
 constexpr int kMidiKeyNameSize = 64;
 
-uint32_t ReadLE32(const unsigned char* p)
-{
-  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-double ReadLEDouble(const unsigned char* p)
-{
-  uint64_t bits = 0;
-  for (int i = 7; i >= 0; --i)
-    bits = bits << 8 | p[i];
-  double v;
-  std::memcpy(&v, &bits, sizeof v);
-  return v;
-}
-
 // Whether `n` bytes at `bytes` lie (partly) inside the chunk's storage.
 bool Overlaps(const IChunkBuffer& chunk, const void* bytes, int n)
 {
@@ -568,18 +553,18 @@ bool IEffectVST::AcceptableState(const unsigned char* bytes, int size, int& posi
 {
   position = 0;
   version = 0;
-  if (size >= 4 && ReadLE32(bytes) == static_cast<uint32_t>(kStateMarker))
+  if (size >= 4 && IChunkBuffer::DecodeInt32LE(bytes) == kStateMarker)
   {
     if (size < 8)
       return false;
-    version = static_cast<int>(ReadLE32(bytes + 4));
+    version = IChunkBuffer::DecodeInt32LE(bytes + 4);
     position = 8;
   }
   const int count = ParamCount();
   if (size - position != 8 * count)
     return false;
   for (int i = 0; i < count; ++i)
-    if (!std::isfinite(ReadLEDouble(bytes + position + 8 * i)))
+    if (!std::isfinite(IChunkBuffer::DecodeDouble(bytes + position + 8 * i)))
       return false;
   return true;
 }
