@@ -121,8 +121,6 @@ bool IGraphicsRaster::BlitRotatedMasked(const IBitmapRef& base, const IBitmapRef
   const double angle = angleDegrees * kDegreesToRadians;
   // Odd widths have their middle on a pixel centre, not between two pixels.
   const float offsetX = (w % 2) ? -0.5f : 0.0f;
-  if (!mScratch)
-    mScratch = new RasterMemoryBitmap();
   raster::Copy(*mScratch, *base.bitmap);
   // The mask builds the alpha channel from nothing; the top is then laid over the base.
   raster::ClearMasked(*mScratch, 0, 0, mScratch->Width(), mScratch->Height(), 0x00FFFFFF, 0);
