@@ -71,13 +71,6 @@ constexpr HostWord kHostWords[] = {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-void CopyLowercaseBounded(char* out, int size, const char* in)
-{
-  CopyBounded(out, size, in);
-  for (char* p = out; *p; ++p)
-    *p = LowerAscii(*p);
-}
-
 int Smaller(int a, int b) { return a < b ? a : b; }
 
 void ZeroScratch(GrowBuffer& scratch)
@@ -432,7 +425,8 @@ void IEffectBase::SetHost(const char* product, int version)
 HostKind IEffectBase::LookUpHostKind(const char* product)
 {
   char lower[kHostNameSize];
-  CopyLowercaseBounded(lower, kHostNameSize, product);
+  CopyBounded(lower, kHostNameSize, product);
+  CopyLowercase(lower, lower);
   for (const HostWord& entry : kHostWords)
     if (std::strstr(lower, entry.word))
       return entry.kind;

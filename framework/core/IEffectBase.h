@@ -170,7 +170,7 @@ public:
   // Host identification.
   void SetHost(const char* product, int version);
   static HostKind LookUpHostKind(const char* product);
-  // `out` must hold strlen(in) + 1 bytes.
+  // `out` must hold strlen(in) + 1 bytes; it may be `in` itself.
   static void CopyLowercase(char* out, const char* in);
 
   // Channels and processing frame.
