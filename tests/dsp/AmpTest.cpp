@@ -15,10 +15,7 @@
 
 namespace
 {
-VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float)
-{
-  return 0;
-}
+using dsptest::SilentHost;
 
 class Amp : public ::testing::Test
 {

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers shared by the amp's tests: a deterministic guitar-like test signal and the
-// frequency response and pole radius of one biquad section.
+// Small helpers shared by the amp's tests: a host that answers nothing, a deterministic
+// guitar-like test signal and the frequency response and pole radius of one biquad section.
 
 #include <cmath>
 #include <complex>
@@ -8,11 +8,18 @@
 #include <vector>
 
 #include "FilterBank.h"
+#include "vst/VstAbi.h"
 
 namespace dsptest
 {
 // The POSIX pi macro is not declared under strict C++17 on MinGW.
 constexpr double kPi = 3.14159265358979323846;
+
+// The amp asks its host nothing it needs an answer to.
+inline VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float)
+{
+  return 0;
+}
 
 // A few partials plus a little noise, with a decaying envelope that restarts every 4000 samples so
 // the clippers see both loud attacks and quiet tails.

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "DspTestSupport.h"
 #include "OrvanneAmp.h"
 
 namespace golden
@@ -22,12 +23,8 @@ const int kCaseCount = int(sizeof kCases / sizeof kCases[0]);
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
-VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float)
-{
-  return 0;
-}
+using dsptest::kPi;
+using dsptest::SilentHost;
 
 // A plucked two-note figure on the left, a quieter chord tone on the right, with a silent gap,
 // so that attacks, clipping, decay and the tails all show up.

@@ -8,6 +8,7 @@
 #include <new>
 #include <vector>
 
+#include "DspTestSupport.h"
 #include "OrvanneAmp.h"
 #include "core/GrowBuffer.h"
 
@@ -70,10 +71,7 @@ extern "C" void* realloc(void* p, size_t n)
 
 namespace
 {
-VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*, float)
-{
-  return 0;
-}
+using dsptest::SilentHost;
 
 class CountAllocations
 {
