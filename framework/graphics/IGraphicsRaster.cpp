@@ -118,6 +118,11 @@ bool IGraphicsRaster::BlitRotatedMasked(const IBitmapRef& base, const IBitmapRef
   if (!mSurface || !base.bitmap || !mask.bitmap || !top.bitmap)
     return true;
   const int w = base.width, h = base.height;
+  // Composited only when some of it lands inside the draw region.
+  const IBounds area(x, y, ClampToInt(int64_t(x) + w), ClampToInt(int64_t(y) + h));
+  const IBounds r = area.Intersection(DrawRegionBounds());
+  if (r.Empty())
+    return true;
   const double angle = angleDegrees * kDegreesToRadians;
   // Odd widths have their middle on a pixel centre, not between two pixels.
   const float offsetX = (w % 2) ? -0.5f : 0.0f;
@@ -130,10 +135,6 @@ bool IGraphicsRaster::BlitRotatedMasked(const IBitmapRef& base, const IBitmapRef
   raster::RotatedBlit(*mScratch, *top.bitmap, 0.0f, 0.0f, float(w), float(h), 0.0f, 0.0f,
                       float(w), float(h), angle, true, 1.0f, raster::Blend::SourceOver,
                       raster::Filter::Bilinear, offsetX, 0.0f);
-  const IBounds area(x, y, ClampToInt(int64_t(x) + w), ClampToInt(int64_t(y) + h));
-  const IBounds r = area.Intersection(DrawRegionBounds());
-  if (r.Empty())
-    return true;
   raster::Blit(*mSurface, *mScratch, r.left, r.top, ClampToInt(int64_t(r.left) - x),
                ClampToInt(int64_t(r.top) - y), r.Width(), r.Height(), IBlendMode::WeightOf(blend),
                KitBlend(blend));
