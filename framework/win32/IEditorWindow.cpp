@@ -12,6 +12,7 @@
 #include "controls/IControl.h"
 #include "core/GrowBuffer.h"
 #include "core/IParameter.h"
+#include "core/TextCopy.h"
 #include "graphics/BitmapCache.h"
 #include "win32/DibSurfaceStore.h"
 
@@ -162,8 +163,7 @@ COLORREF ColourRef(const IRgba& c)
 HFONT MakeFont(int size, int orientation, int style, const char* face)
 {
   char faceCopy[32];
-  strncpy(faceCopy, face ? face : "", sizeof faceCopy - 1);
-  faceCopy[sizeof faceCopy - 1] = 0;
+  CopyBounded(faceCopy, sizeof faceCopy, face);
   return CreateFontA(size, 0, orientation * 10, orientation * 10,
                      style == 1 ? FW_BOLD : FW_DONTCARE, style == 2, FALSE, FALSE, ANSI_CHARSET,
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
