@@ -84,11 +84,8 @@ IEffectVST::IEffectVST(audioMasterCallback host, int nParams, const char* channe
   ApplyBlockSize(1024);
 }
 
-IEffectVST::~IEffectVST()
-{
-  mProgramChunk.Clear();
-  mBankChunk.Clear();
-}
+// The two chunks free their storage as members, before the core's destructor runs.
+IEffectVST::~IEffectVST() = default;
 
 IEffectVST* IEffectVST::Instance(AEffect* effect)
 {
