@@ -1,8 +1,7 @@
 #include "PluginHost.h"
 
+#include "HostText.h"
 #include "Report.h"
-
-#include <cstring>
 
 namespace
 {
@@ -12,17 +11,6 @@ constexpr VstIntPtr kProcessPrecision32 = 0;
 constexpr VstIntPtr kProcessPrecision64 = 1;
 // Roomier than any VST text limit, so a plug-in that writes past its limit does not corrupt us.
 constexpr size_t kTextBufferSize = 256;
-
-// Bounded copy for texts the plug-in asks us for; `size` is the buffer size the VST interface
-// defines for the request.
-void CopyHostText(void* ptr, const char* text, size_t size)
-{
-  if (!ptr)
-    return;
-  char* out = static_cast<char*>(ptr);
-  strncpy(out, text, size - 1);
-  out[size - 1] = '\0';
-}
 
 VstIntPtr VSTCALLBACK HostCallback(AEffect* effect, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
 {

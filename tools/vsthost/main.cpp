@@ -4,6 +4,7 @@
 // VST host allocates, followed by a guard area, so a plug-in that writes too much is reported.
 
 #include "HostFiles.h"
+#include "HostText.h"
 #include "PluginModule.h"
 #include "VstAbi.h"
 #include "WavFile.h"
@@ -100,19 +101,11 @@ VstIntPtr VSTCALLBACK HostCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt3
   case audioMasterGetAutomationState:
     return 1;
   case audioMasterGetVendorString:
-    if (ptr)
-    {
-      strncpy(static_cast<char*>(ptr), "Orvanne tests", kVstMaxVendorStrLen - 1);
-      static_cast<char*>(ptr)[kVstMaxVendorStrLen - 1] = 0;
-    }
+    CopyHostText(ptr, "Orvanne tests", kVstMaxVendorStrLen);
     return 1;
   case audioMasterGetProductString:
     LogCallback("getProductString");
-    if (ptr)
-    {
-      strncpy(static_cast<char*>(ptr), gOptions.product.c_str(), kVstMaxProductStrLen - 1);
-      static_cast<char*>(ptr)[kVstMaxProductStrLen - 1] = 0;
-    }
+    CopyHostText(ptr, gOptions.product.c_str(), kVstMaxProductStrLen);
     return 1;
   case audioMasterGetVendorVersion:
     LogCallback("getVendorVersion");
