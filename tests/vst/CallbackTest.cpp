@@ -12,12 +12,6 @@
 
 namespace
 {
-struct EffectDeleter
-{
-  void operator()(AEffect* e) const { Dispatch(e, effClose); }
-};
-using EffectPtr = std::unique_ptr<AEffect, EffectDeleter>;
-
 // Two float channels per direction with room for `frames` samples.
 struct FloatBlock
 {

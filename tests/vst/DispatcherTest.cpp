@@ -11,12 +11,6 @@
 
 namespace
 {
-struct EffectDeleter
-{
-  void operator()(AEffect* e) const { Dispatch(e, effClose); }
-};
-using EffectPtr = std::unique_ptr<AEffect, EffectDeleter>;
-
 EffectPtr Make(const TestEffect::Options& o = TestEffect::Options())
 {
   return EffectPtr(CreateTestEffect(o));

@@ -12,12 +12,6 @@
 
 namespace
 {
-struct EffectDeleter
-{
-  void operator()(AEffect* e) const { Dispatch(e, effClose); }
-};
-using EffectPtr = std::unique_ptr<AEffect, EffectDeleter>;
-
 std::vector<double> Values(AEffect* e)
 {
   std::vector<double> v;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,13 @@ inline VstIntPtr Dispatch(AEffect* e, VstInt32 opcode, VstInt32 index = 0, VstIn
 {
   return e->dispatcher(e, opcode, index, value, ptr, opt);
 }
+
+// Owns an effect record the way a host does: effClose ends it.
+struct EffectDeleter
+{
+  void operator()(AEffect* e) const { Dispatch(e, effClose); }
+};
+using EffectPtr = std::unique_ptr<AEffect, EffectDeleter>;
 
 // The state chunk a host would hold: header and one little-endian double per value.
 std::vector<unsigned char> StateChunk(const std::vector<double>& values, bool header = true);
