@@ -46,10 +46,7 @@ constexpr SectionDesign kFixedSections[] = {
 
 constexpr double kPoleACorners[] = {723.431, 2000.0, 2700.0};
 constexpr double kPoleBCorners[] = {720.484, 720.484, 723.431};
-} // namespace
 
-namespace
-{
 struct Coefficients
 {
   double b0, b1, b2, a1, a2;
@@ -154,7 +151,6 @@ void DesignSection(FilterBank& bank, FilterKind kind, int k, double f0, double b
   bank.a1[k] = c.a1;
   bank.a2[k] = c.a2;
 }
-
 
 void DesignOnePole(OnePoleBank& bank, int i, double fc, double rate)
 {
