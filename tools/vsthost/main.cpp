@@ -119,11 +119,6 @@ VstIntPtr VSTCALLBACK HostCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt3
   case audioMasterEndEdit:
     LogCallback("endEdit index=%d", index);
     return 1;
-  case audioMasterUpdateDisplay:
-  case audioMasterSizeWindow:
-  case audioMasterIOChanged:
-    LogCallback("opcode %d index=%d value=%lld", opcode, index, static_cast<long long>(value));
-    return 0;
   default:
     LogCallback("opcode %d index=%d value=%lld", opcode, index, static_cast<long long>(value));
     return 0;
