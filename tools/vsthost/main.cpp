@@ -413,8 +413,8 @@ bool RunCommand(Plugin& plug, const std::string& command)
   else if (name == "programName" && f.size() == 2)
   {
     // The host side of effSetProgramName: a buffer of the standard size.
-    char text[kVstMaxProgNameLen] = {};
-    strncpy(text, f[1].c_str(), sizeof(text) - 1);
+    char text[kVstMaxProgNameLen];
+    CopyHostText(text, f[1].c_str(), sizeof(text));
     plug.Dispatch(effSetProgramName, 0, 0, text);
     Emit("programName=%s", plug.Text(effGetProgramName, 0, kVstMaxProgNameLen, "programName").c_str());
   }
