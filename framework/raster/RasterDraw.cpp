@@ -378,16 +378,17 @@ void Blit(RasterBitmap& dest, const RasterBitmap& src, int dstX, int dstY, int s
   ch = std::min<int64_t>({ch, dest.Height() - dy, src.Height() - sy});
   if (cw <= 0 || ch <= 0)
     return;
-  for (int64_t row = 0; row < ch; ++row)
+  // Both row pointers step by their bitmap's row span, found once rather than per row.
+  const int64_t dstSpan = dest.RowSpan(), srcSpan = src.RowSpan();
+  uint32_t* d = dest.Row(int(dy)) + dx;
+  const uint32_t* s = src.Row(int(sy)) + sx;
+  const bool copyRows = blend == Blend::Replace && w == 256;
+  for (int64_t row = 0; row < ch; ++row, d += dstSpan, s += srcSpan)
   {
-    uint32_t* d = dest.Row(int(dy + row)) + dx;
-    const uint32_t* s = src.Row(int(sy + row)) + sx;
-    if (blend == Blend::Replace && w == 256)
-    {
+    if (copyRows)
       std::memcpy(d, s, size_t(cw) * 4);
-      continue;
-    }
-    BlendSpan(d, s, cw, w, blend);
+    else
+      BlendSpan(d, s, cw, w, blend);
   }
 }
 
