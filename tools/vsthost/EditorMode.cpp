@@ -212,11 +212,9 @@ bool EditorHost::Screenshot(const std::string& path)
   RasterMemoryBitmap picture(mWidth, mHeight);
   if (!picture.Pixels())
     return false;
+  // The window has no alpha to keep: the file is written as RGB, whatever the alpha byte holds.
   if (!ReadWindowPixels(editor, mWidth, mHeight, picture.Pixels()))
     return false;
-  for (int y = 0; y < mHeight; ++y)
-    for (int x = 0; x < mWidth; ++x)
-      picture.Row(y)[x] |= 0xFF000000u;
   return raster::WritePngFile(picture, raster::PngAlpha::Drop, HostPath(path).c_str());
 }
 
