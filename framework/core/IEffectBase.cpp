@@ -474,6 +474,10 @@ void IEffectBase::SetInputConnections(int start, int count, bool connected)
   for (int i = start < 0 ? 0 : start; i < end; ++i)
   {
     IInputChannel* channel = mInputs.Get(i);
+    // An input that goes quiet must present silence: its scratch still holds the last block
+    // converted into it, which the processing would otherwise hear again in every block.
+    if (channel->connected && !connected && channel->scratch.Size() > 0)
+      std::memset(channel->scratch.Data(), 0, channel->scratch.Size());
     channel->connected = connected;
     if (!connected)
       *channel->slot = channel->scratch.As<double>();

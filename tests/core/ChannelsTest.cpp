@@ -100,7 +100,7 @@ TEST(IEffectBase, NoChannelsHandsNullArraysToProcessBlock)
   EXPECT_EQ(effect.lastOutputs, nullptr);
 }
 
-TEST(IEffectBase, UnconnectedInputPresentsItsScratch)
+TEST(IEffectBase, DisconnectedInputPresentsSilence)
 {
   Recorder effect;
   effect.ApplyBlockSize(4);
@@ -113,19 +113,25 @@ TEST(IEffectBase, UnconnectedInputPresentsItsScratch)
   effect.ProcessFloat(ins, outs, 4, false);
   EXPECT_EQ(effect.seenInput[1], (std::vector<double>{5, 6, 7, 8}));
 
-  // Disconnecting does not clear what was converted into the scratch.
+  // A host going from stereo to mono: the last block converted into the second input's scratch
+  // must not be heard again in every following block.
   effect.SetInputConnections(1, 1, false);
   float* onlyFirst[] = {a};
   effect.ProcessFloat(onlyFirst, outs, 4, false);
-  EXPECT_EQ(effect.seenInput[1], (std::vector<double>{5, 6, 7, 8}));
+  EXPECT_EQ(effect.seenInput[1], (std::vector<double>{0, 0, 0, 0}));
 
-  // The same size again keeps the scratch, a new size zeroes (and may move) it.
+  // It stays silent through block-size changes, same size or new (which may move the scratch).
   effect.ApplyBlockSize(4);
   effect.ProcessFloat(onlyFirst, outs, 4, false);
-  EXPECT_EQ(effect.seenInput[1], (std::vector<double>{5, 6, 7, 8}));
+  EXPECT_EQ(effect.seenInput[1], (std::vector<double>{0, 0, 0, 0}));
   effect.ApplyBlockSize(100000);
   effect.ProcessFloat(onlyFirst, outs, 4, false);
   EXPECT_EQ(effect.seenInput[1], (std::vector<double>{0, 0, 0, 0}));
+
+  // Reconnected, it carries the host's samples again.
+  effect.SetInputConnections(1, 1, true);
+  effect.ProcessFloat(ins, outs, 4, false);
+  EXPECT_EQ(effect.seenInput[1], (std::vector<double>{5, 6, 7, 8}));
 }
 
 TEST(IEffectBase, HostBuffersGoToConnectedChannelsInOrder)
