@@ -586,15 +586,16 @@ TEST_F(RenderCli, DemoWritesTheSameThreeFilesEveryTime)
   EXPECT_EQ(di.channels, 1);
   EXPECT_GE(di.Frames(), 8u * 48000);
   EXPECT_LE(di.Frames(), 10u * 48000);
-  EXPECT_NEAR(20 * std::log10(Peak(di.samples)), -6.0, 0.1);
-  EXPECT_EQ(di.format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
-  for (const Audio* out : {&clean, &dirty})
+  EXPECT_NEAR(20 * std::log10(Peak(di.samples)), -12.0, 0.1);
+  for (const Audio* out : {&di, &clean, &dirty})
   {
-    // Float samples: the Clean preset's peaks above full scale are kept, not clipped.
-    EXPECT_EQ(out->format, kFloatWav);
+    // A DI at a typical level keeps both presets' peaks clear of full scale, in 24-bit files
+    // that any player plays without clipping.
+    EXPECT_EQ(out->format, SF_FORMAT_WAV | SF_FORMAT_PCM_24);
     EXPECT_EQ(out->channels, 1);
     EXPECT_EQ(out->Frames(), di.Frames());
     EXPECT_GT(Peak(out->samples), 0.05);
+    EXPECT_LT(20 * std::log10(Peak(out->samples)), -1.0);
   }
   EXPECT_GT(MaxDifference(clean.samples, dirty.samples), 0.05);
   for (const char* name : {"di.wav", "clean.wav", "dirty.wav"})

@@ -7,7 +7,7 @@
 
 namespace
 {
-constexpr double kPeak = 0.50118723362727224; // -6 dBFS
+constexpr double kPeak = 0.25118864315095801; // -12 dBFS
 constexpr double kRingSeconds = 6.0;          // decay to -60 dB of a freely ringing string
 constexpr double kReleaseSeconds = 0.08;      // ... and of a string stopped by the hand
 constexpr double kStrumSpacing = 0.012;       // seconds between strings in a strum

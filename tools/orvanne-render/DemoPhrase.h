@@ -6,5 +6,6 @@
 
 constexpr int kDemoSampleRate = 48000;
 
-// Mono samples at `sampleRate`, peaking at -6 dBFS like a typical DI recording.
+// Mono samples at `sampleRate`, peaking at -12 dBFS like a typical DI recording (they
+// peak between -18 and -6 dBFS), which keeps the amp's presets below full scale.
 std::vector<double> SynthesiseDemoPhrase(int sampleRate);

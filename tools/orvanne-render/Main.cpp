@@ -150,18 +150,15 @@ int RunDemo(PluginLibrary& library, const Options& options)
       return kExitFailed;
   if (!MakeDirectories(options.demoDir) || !WriteDemoInput(di))
     return kExitFailed;
-  // The Clean preset peaks above full scale with a DI at -6 dBFS; float samples keep its
-  // output as the amp made it instead of clipping it into the file.
-  Options renderOptions = options;
-  if (renderOptions.bits == SampleFormat::Keep)
-    renderOptions.bits = SampleFormat::Float;
+  // The DI's level leaves both presets' peaks below full scale, so the renders take the DI's
+  // 24-bit samples.
   for (const auto& r : renders)
   {
     Options withPreset = options;
     withPreset.preset = r.preset;
     ResolvedSettings settings;
     if (ResolveSettings(library, withPreset, settings) != kResolved ||
-        !RenderFile(library, settings, renderOptions, di, r.path))
+        !RenderFile(library, settings, options, di, r.path))
       return kExitFailed;
   }
   return kExitOk;
