@@ -254,6 +254,8 @@ TEST_F(RenderCli, BadInputsFailWithOneLineAndWriteNothing)
     {1, {"mono.wav", "-o", "o.wav", "--state", "none.state"}, "cannot read the state file 'none.state'"},
     {1, {"mono.wav", "-o", "o.wav", "--state", "marker.state"}, "the plug-in does not accept 'marker.state'"},
     {1, {"mono.wav", "-o", "o.wav", "--save-state", "taken.wav"}, "'taken.wav' already exists"},
+    {1, {"--save-fxp", "s.fxp", "--save-fxb", "s.fxp"}, "'s.fxp' is given both for --save-fxp and for --save-fxb"},
+    {1, {"mono.wav", "-o", "o.wav", "--save-fxb", "o.wav"}, "'o.wav' is given both as an output and for --save-fxb"},
     {2, {"--demo", "d", "--preset", "Clean"}, "--demo renders the Clean and Dirty presets"},
     {2, {"mono.wav", "--snapshot", "panel.png"}, "--snapshot writes only the picture"},
   };
@@ -606,3 +608,193 @@ TEST_F(RenderCli, DemoWritesTheSameThreeFilesEveryTime)
   EXPECT_NE(refused.err.find("'demo/di.wav' already exists"), std::string::npos) << refused.err;
 }
 } // namespace
+
+// VST program and bank files, written here from the published layout field by field, as a host
+// writes them: big-endian words, 28-byte names.
+class FxWriter
+{
+public:
+  FxWriter& Word(uint32_t v)
+  {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      bytes.push_back(static_cast<char>(v >> shift));
+    return *this;
+  }
+  FxWriter& Text(const char* fourcc) { return Word(uint32_t(uint8_t(fourcc[0])) << 24 | uint32_t(uint8_t(fourcc[1])) << 16 |
+                                                   uint32_t(uint8_t(fourcc[2])) << 8 | uint8_t(fourcc[3])); }
+  FxWriter& Float(float f)
+  {
+    uint32_t bits;
+    memcpy(&bits, &f, 4);
+    return Word(bits);
+  }
+  FxWriter& Name(const std::string& name)
+  {
+    std::string field = name;
+    field.resize(28, '\0');
+    bytes += field;
+    return *this;
+  }
+  FxWriter& Raw(const std::string& more)
+  {
+    bytes += more;
+    return *this;
+  }
+  std::string bytes;
+};
+
+constexpr int kParams = 5;
+constexpr int kPrograms = 16;
+
+// The version the plug-in reports in its effect record, which its files carry.
+int32_t PluginVersion()
+{
+  int32_t version = -1;
+  void* library = dlopen(ORVANNE_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+  auto entry = library ? reinterpret_cast<VstPluginMainProc>(dlsym(library, "VSTPluginMain")) : nullptr;
+  if (AEffect* effect = entry ? entry(SilentHost) : nullptr)
+  {
+    version = effect->version;
+    EXPECT_EQ(effect->uniqueID, 0x62776f76); // 'bwov'
+    EXPECT_EQ(effect->flags & effFlagsProgramChunks, 0) << "the plug-in's programs are parameter records";
+    effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+  }
+  if (library)
+    dlclose(library);
+  return version;
+}
+
+struct FxProgram
+{
+  std::string name;
+  std::vector<float> values;
+};
+
+// 'FxCk': magic, byte size of the rest, type, format version 1, ID, plug-in version, count,
+// name, values.
+std::string ProgramRecord(const FxProgram& p, int32_t version, const char* id = "bwov")
+{
+  FxWriter body;
+  body.Text("FxCk").Word(1).Text(id).Word(version).Word(static_cast<uint32_t>(p.values.size())).Name(p.name);
+  for (float v : p.values)
+    body.Float(v);
+  return FxWriter().Text("CcnK").Word(static_cast<uint32_t>(body.bytes.size())).Raw(body.bytes).bytes;
+}
+
+// 'FxBk' version 2: the current program in the first of 128 reserved bytes, then the programs.
+std::string BankRecord(const std::vector<FxProgram>& programs, int current, int32_t version, int formatVersion = 2)
+{
+  FxWriter body;
+  body.Text("FxBk").Word(formatVersion).Text("bwov").Word(version).Word(static_cast<uint32_t>(programs.size()));
+  body.Word(formatVersion >= 2 ? current : 0).Raw(std::string(124, '\0'));
+  for (const FxProgram& p : programs)
+    body.Raw(ProgramRecord(p, version));
+  return FxWriter().Text("CcnK").Word(static_cast<uint32_t>(body.bytes.size())).Raw(body.bytes).bytes;
+}
+
+std::vector<FxProgram> TestBank()
+{
+  std::vector<FxProgram> bank;
+  for (int p = 0; p < kPrograms; ++p)
+    bank.push_back({"Bank tone " + std::to_string(p),
+                    {p / 16.0f, 1.0f - p / 16.0f, 0.25f, 0.75f, p % 2 ? 1.0f : 0.0f}});
+  return bank;
+}
+
+TEST_F(RenderCli, ProgramAndBankFilesLoadAndSaveInTheHostsLayout)
+{
+  const int32_t version = PluginVersion();
+  const FxProgram tone = {"Crunch", {0.25f, 0.75f, 0.5f, 0.625f, 1.0f}};
+  std::ofstream(Path("crunch.fxp"), std::ios::binary) << ProgramRecord(tone, version);
+
+  // A host's program file goes into the current program, name and all.
+  RunResult listed = Run({"--fxp", "crunch.fxp", "--list"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  for (const char* line : {"Level    0.250", "Drive    0.750", "High     0.625", "Channel  Dirty", "   0  Crunch  (current)"})
+    EXPECT_NE(listed.out.find(line), std::string::npos) << line << "\n" << listed.out;
+  Audio fromFile = Render("mono.wav", "fxp.wav", {"--fxp", "crunch.fxp"});
+  Audio fromSettings = Render("mono.wav", "set.wav", {"--set", "Level=0.25", "--set", "Drive=0.75", "--set",
+                                                      "High=0.625", "--set", "Channel=Dirty"});
+  EXPECT_EQ(MaxDifference(fromFile.samples, fromSettings.samples), 0.0);
+
+  // What the program writes is the same layout byte for byte; --set comes after the file.
+  RunResult saved = Run({"--fxp", "crunch.fxp", "--set", "Low=0.125", "--save-fxp", "saved.fxp"});
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  FxProgram edited = tone;
+  edited.values[2] = 0.125f;
+  EXPECT_TRUE(Slurp(Path("saved.fxp")) == ProgramRecord(edited, version));
+
+  // A bank sets every program and selects the one it names; saved again, it is the same file.
+  const std::vector<FxProgram> bank = TestBank();
+  std::ofstream(Path("tones.fxb"), std::ios::binary) << BankRecord(bank, 3, version);
+  RunResult banked = Run({"--fxb", "tones.fxb", "--list"});
+  ASSERT_EQ(banked.status, 0) << banked.err;
+  for (const char* line : {"Level    0.188", "Drive    0.812", "Channel  Dirty", "   3  Bank tone 3  (current)",
+                           "  15  Bank tone 15\n"})
+    EXPECT_NE(banked.out.find(line), std::string::npos) << line << "\n" << banked.out;
+  ASSERT_EQ(Run({"--fxb", "tones.fxb", "--save-fxb", "again.fxb"}).status, 0);
+  EXPECT_TRUE(Slurp(Path("again.fxb")) == BankRecord(bank, 3, version));
+
+  // Version 1 banks name no current program: the first one is selected.
+  std::ofstream(Path("old.fxb"), std::ios::binary) << BankRecord(bank, 0, version, 1);
+  RunResult old = Run({"--fxb", "old.fxb", "--list"});
+  EXPECT_NE(old.out.find("   0  Bank tone 0  (current)"), std::string::npos) << old.out;
+
+  // A program file after a bank goes into the bank's current program.
+  RunResult both = Run({"--fxb", "tones.fxb", "--fxp", "crunch.fxp", "--list"});
+  EXPECT_NE(both.out.find("   3  Crunch  (current)"), std::string::npos) << both.out;
+  EXPECT_NE(both.out.find("   4  Bank tone 4\n"), std::string::npos) << both.out;
+}
+
+TEST_F(RenderCli, BadProgramAndBankFilesChangeNothing)
+{
+  const int32_t version = PluginVersion();
+  const FxProgram tone = {"Crunch", {0.25f, 0.75f, 0.5f, 0.625f, 1.0f}};
+  const std::string good = ProgramRecord(tone, version);
+  const std::string goodBank = BankRecord(TestBank(), 3, version);
+  std::vector<FxProgram> shortBank = TestBank();
+  shortBank.pop_back();
+  std::vector<FxProgram> infiniteBank = TestBank();
+  infiniteBank[2].values[1] = INFINITY;
+  std::string chunk = FxWriter().Text("CcnK").Word(52).Text("FPCh").Word(1).Text("bwov").Word(version).Word(kParams)
+                        .Name("Chunk").Word(0).bytes;
+  std::string longer = good;
+  longer[7] = static_cast<char>(longer[7] + 4); // the size promises four bytes more than there are
+
+  const struct
+  {
+    const char* option;
+    std::string bytes;
+    const char* message;
+  } cases[] = {
+    {"--fxp", "", "the program file 'bad' is empty"},
+    {"--fxp", "CcnX" + good.substr(4), "'bad' is not a VST program file"},
+    {"--fxp", good.substr(0, 8) + "FxQk" + good.substr(12), "'bad' is not a VST program file"},
+    {"--fxp", goodBank, "'bad' is a VST bank file, not a program file (use --fxb)"},
+    {"--fxb", good, "'bad' is a VST program file, not a bank file (use --fxp)"},
+    {"--fxp", ProgramRecord(tone, version, "abcd"), "'bad' is for another plug-in (ID 'abcd'; this one is 'bwov')"},
+    {"--fxp", good.substr(0, good.size() - 3), "'bad' is truncated"},
+    {"--fxp", good.substr(0, 20), "'bad' is truncated"},
+    {"--fxp", longer, "'bad' is truncated"},
+    {"--fxb", goodBank.substr(0, goodBank.size() - 40), "'bad' is truncated"},
+    {"--fxp", good + "xx", "'bad' is oversized: 2 bytes"},
+    {"--fxp", ProgramRecord({"Four", {0.1f, 0.2f, 0.3f, 0.4f}}, version), "'bad' holds 4 parameters; the plug-in has 5"},
+    {"--fxb", BankRecord(shortBank, 0, version), "'bad' holds 15 programs; the plug-in has 16"},
+    {"--fxb", BankRecord(TestBank(), 16, version), "'bad' names program 16 as current"},
+    {"--fxp", ProgramRecord({"Nan", {0.1f, NAN, 0.3f, 0.4f, 0.5f}}, version),
+     "'bad' holds a value that is not a finite number (parameter 1)"},
+    {"--fxb", BankRecord(infiniteBank, 0, version), "not a finite number (program 2, parameter 1)"},
+    {"--fxp", chunk, "'bad' holds an opaque chunk, and the plug-in keeps no chunks"},
+    {"--fxp", std::string(17 << 20, 'x'), "'bad' is too large for a program file"},
+  };
+  const std::set<std::string> before = Listing();
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.message);
+    std::ofstream(Path("bad"), std::ios::binary) << c.bytes;
+    ExpectOneLineError(Run({"mono.wav", "-o", "o.wav", c.option, "bad", "--save-fxb", "o.fxb"}), "orvanne-render",
+                       1, c.message);
+    fs::remove(Path("bad"));
+    EXPECT_EQ(Listing(), before);
+  }
+}

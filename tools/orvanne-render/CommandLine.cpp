@@ -71,18 +71,19 @@ bool CheckCombination(const Options& o)
   {
     if (!o.inputs.empty() || !o.output.empty() || !o.outDir.empty() || !o.demoDir.empty())
       return Fail("--snapshot writes only the picture; it takes no inputs, -o, --out-dir or --demo");
-    if (o.list || !o.stateOut.empty() || !o.pluginPath.empty())
+    if (o.list || !SavedFiles(o).empty() || !o.pluginPath.empty())
       return Fail("--snapshot draws the plug-in built into this program; it takes no --list, "
-                  "--save-state or --plugin");
+                  "--save-state, --save-fxp, --save-fxb or --plugin");
     return true;
   }
   if (!o.demoDir.empty())
   {
     if (!o.inputs.empty() || !o.output.empty() || !o.outDir.empty())
       return Fail("--demo writes its own files; it takes no inputs, -o or --out-dir");
-    if (!o.preset.empty() || !o.settings.empty() || !o.stateIn.empty() || !o.stateOut.empty() || o.list)
-      return Fail("--demo renders the Clean and Dirty presets; it takes no --preset, --set, --state, "
-                  "--save-state or --list");
+    if (!o.preset.empty() || !o.settings.empty() || !o.stateIn.empty() || !o.fxpIn.empty() || !o.fxbIn.empty() ||
+        !SavedFiles(o).empty() || o.list)
+      return Fail("--demo renders the Clean and Dirty presets; it takes no --preset, --set, --state, --fxp, "
+                  "--fxb, --save-state, --save-fxp, --save-fxb or --list");
     return true;
   }
   if (!o.output.empty() && !o.outDir.empty())
@@ -93,7 +94,7 @@ bool CheckCombination(const Options& o)
   {
     if (!o.output.empty() || !o.outDir.empty())
       return Fail("no input file given");
-    if (!o.list && o.stateOut.empty())
+    if (!o.list && SavedFiles(o).empty())
       return Fail("no input file given (try --help)");
     return true;
   }
@@ -143,7 +144,8 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
 
     static const char* const kWithValue[] = {"-o",      "--output", "--out-dir",    "--plugin", "--preset",
                                              "--set",   "--state",  "--save-state", "--demo",   "--block",
-                                             "--precision", "--tail", "--bits", "--snapshot"};
+                                             "--precision", "--tail", "--bits", "--snapshot", "--fxp",
+                                             "--fxb",   "--save-fxp", "--save-fxb"};
     bool known = false;
     for (const char* candidate : kWithValue)
       known = known || name == candidate;
@@ -168,6 +170,14 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
       o.stateIn = value;
     else if (name == "--save-state")
       o.stateOut = value;
+    else if (name == "--fxp")
+      o.fxpIn = value;
+    else if (name == "--fxb")
+      o.fxbIn = value;
+    else if (name == "--save-fxp")
+      o.fxpOut = value;
+    else if (name == "--save-fxb")
+      o.fxbOut = value;
     else if (name == "--demo")
       o.demoDir = value;
     else if (name == "--snapshot")
@@ -217,6 +227,17 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
   return CheckCombination(o);
 }
 
+std::vector<SavedFile> SavedFiles(const Options& o)
+{
+  std::vector<SavedFile> files;
+  for (const SavedFile& f : {SavedFile{SavedFile::State, "--save-state", o.stateOut},
+                             SavedFile{SavedFile::Program, "--save-fxp", o.fxpOut},
+                             SavedFile{SavedFile::Bank, "--save-fxb", o.fxbOut}})
+    if (!f.path.empty())
+      files.push_back(f);
+  return files;
+}
+
 void PrintHelp()
 {
   fputs("Usage: orvanne-render [options] IN -o OUT\n"
@@ -235,9 +256,15 @@ void PrintHelp()
         "  --preset NAME|INDEX   start from a preset (names as --list shows them)\n"
         "  --set NAME=VALUE      set a parameter; VALUE is 0..1 for the continuous ones or a\n"
         "                        display text, e.g. --set Drive=0.7 --set Channel=Clean\n"
-        "                        (repeatable, applied in order after --state and --preset)\n"
+        "                        (repeatable, applied in order after --state, --fxb, --fxp\n"
+        "                        and --preset)\n"
         "  --state FILE          load a saved plug-in state first\n"
+        "  --fxb FILE            load a VST bank file (.fxb), after --state\n"
+        "  --fxp FILE            load a VST program file (.fxp) into the current program,\n"
+        "                        after --fxb\n"
         "  --save-state FILE     save the plug-in state after the settings above\n"
+        "  --save-fxp FILE       save the current program as a VST program file (.fxp)\n"
+        "  --save-fxb FILE       save all programs as a VST bank file (.fxb)\n"
         "  --list                show the parameters (ranges, current values) and presets\n"
         "  --block N             frames per processing call (default 512)\n"
         "  --precision 32|64     process in single or double precision (default 32)\n"

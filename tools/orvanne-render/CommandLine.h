@@ -33,6 +33,10 @@ struct Options
   std::vector<ParamSetting> settings; // --set NAME=VALUE, in command-line order
   std::string stateIn;    // --state
   std::string stateOut;   // --save-state
+  std::string fxbIn;      // --fxb, applied after --state
+  std::string fxpIn;      // --fxp, applied after --fxb
+  std::string fxpOut;     // --save-fxp
+  std::string fxbOut;     // --save-fxb
   std::string demoDir;    // --demo
   std::string snapshot;   // --snapshot PNG
   int blockSize = 512;
@@ -48,5 +52,21 @@ struct Options
 // Parses argv into `options`. On a malformed command line prints one error line and returns
 // false; the caller exits with the usage status.
 bool ParseCommandLine(int argc, char** argv, Options& options);
+
+// The files written besides the renders (--save-state, --save-fxp, --save-fxb), with their
+// options' names; empty ones left out.
+struct SavedFile
+{
+  enum Kind
+  {
+    State,
+    Program,
+    Bank,
+  };
+  Kind kind;
+  const char* option;
+  std::string path;
+};
+std::vector<SavedFile> SavedFiles(const Options& options);
 
 void PrintHelp();

@@ -7,6 +7,7 @@
 #include "OutputFile.h"
 #include "Paths.h"
 #include "PluginHost.h"
+#include "PresetTransfer.h"
 #include "Render.h"
 #include "Report.h"
 #include "Settings.h"
@@ -194,24 +195,47 @@ bool PlanJobs(const Options& options, std::vector<Job>& jobs)
       if (jobs[j].output == jobs[i].output)
         return Fail("'%s' and '%s' would both be written to '%s'", jobs[j].input.c_str(), jobs[i].input.c_str(),
                     jobs[i].output.c_str());
-    if (jobs[i].output == options.stateOut)
-      return Fail("'%s' is given both as an output and for --save-state", options.stateOut.c_str());
+    for (const SavedFile& saved : SavedFiles(options))
+      if (jobs[i].output == saved.path)
+        return Fail("'%s' is given both as an output and for %s", saved.path.c_str(), saved.option);
   }
-  if (!options.stateOut.empty() && !CheckOutputPath(options.stateOut, options.inputs, options.force))
-    return false;
+  const std::vector<SavedFile> saved = SavedFiles(options);
+  for (size_t i = 0; i < saved.size(); ++i)
+  {
+    if (!CheckOutputPath(saved[i].path, options.inputs, options.force))
+      return false;
+    for (size_t j = 0; j < i; ++j)
+      if (saved[j].path == saved[i].path)
+        return Fail("'%s' is given both for %s and for %s", saved[i].path.c_str(), saved[j].option, saved[i].option);
+  }
   return true;
 }
 
-bool SaveState(PluginLibrary& library, const ResolvedSettings& settings, const std::string& path)
+// --save-state, --save-fxp and --save-fxb, each from a fresh instance with the settings applied:
+// reading a bank out of a plug-in selects each of its programs in turn.
+bool SaveFiles(PluginLibrary& library, const ResolvedSettings& settings, const Options& options)
 {
-  std::unique_ptr<PluginInstance> instance(library.NewInstance());
-  if (!instance)
-    return false;
-  ApplySettings(*instance, settings);
-  std::vector<uint8_t> bytes;
-  if (!instance->GetState(bytes))
-    return Fail("the plug-in did not hand over its state");
-  return WriteWholeFile(path, bytes);
+  for (const SavedFile& saved : SavedFiles(options))
+  {
+    std::unique_ptr<PluginInstance> instance(library.NewInstance());
+    if (!instance)
+      return false;
+    ApplySettings(*instance, settings);
+    std::vector<uint8_t> bytes;
+    PresetFile file;
+    if (saved.kind == SavedFile::State)
+    {
+      if (!instance->GetState(bytes))
+        return Fail("the plug-in did not hand over its state");
+    }
+    else if (CapturePresetFile(*instance, saved.kind == SavedFile::Bank, file))
+      bytes = BuildPresetFile(file, TargetOf(*instance));
+    else
+      return false;
+    if (!WriteWholeFile(saved.path, bytes))
+      return false;
+  }
+  return true;
 }
 } // namespace
 
@@ -252,7 +276,7 @@ int main(int argc, char** argv)
 
   if (options.list && !ListPlugin(library, settings))
     return kExitFailed;
-  if (!options.stateOut.empty() && !SaveState(library, settings, options.stateOut))
+  if (!SaveFiles(library, settings, options))
     return kExitFailed;
   for (const Job& job : jobs)
     if (!RenderFile(library, settings, options, job.input, job.output))

@@ -125,10 +125,25 @@ int PluginInstance::CurrentProgram() { return static_cast<int>(Dispatch(effGetPr
 
 void PluginInstance::SetProgram(int index) { Dispatch(effSetProgram, 0, index); }
 
-bool PluginInstance::GetState(std::vector<uint8_t>& bytes)
+std::string PluginInstance::CurrentProgramName() { return Text(effGetProgramName, 0); }
+
+void PluginInstance::SetCurrentProgramName(const std::string& name)
+{
+  char text[kVstMaxProgNameLen];
+  CopyHostText(text, name.c_str(), sizeof text);
+  Dispatch(effSetProgramName, 0, 0, text);
+}
+
+namespace
+{
+// effGetChunk and effSetChunk tell a program (1) from the bank (0) by their index.
+VstInt32 ChunkIndex(PluginInstance::ChunkScope scope) { return scope == PluginInstance::ChunkScope::Program ? 1 : 0; }
+} // namespace
+
+bool PluginInstance::GetState(std::vector<uint8_t>& bytes, ChunkScope scope)
 {
   void* data = nullptr;
-  VstIntPtr size = Dispatch(effGetChunk, 0, 0, &data);
+  VstIntPtr size = Dispatch(effGetChunk, ChunkIndex(scope), 0, &data);
   if (size <= 0 || !data)
     return false;
   const uint8_t* first = static_cast<const uint8_t*>(data);
@@ -136,11 +151,11 @@ bool PluginInstance::GetState(std::vector<uint8_t>& bytes)
   return true;
 }
 
-bool PluginInstance::SetState(const std::vector<uint8_t>& bytes)
+bool PluginInstance::SetState(const std::vector<uint8_t>& bytes, ChunkScope scope)
 {
   // The plug-in copies the bytes before it returns; the copy here only drops const.
   std::vector<uint8_t> copy(bytes);
-  return Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(copy.size()), copy.data()) == 1;
+  return Dispatch(effSetChunk, ChunkIndex(scope), static_cast<VstIntPtr>(copy.size()), copy.data()) == 1;
 }
 
 void PluginInstance::Configure(double sampleRate, int blockSize, int channels, bool doublePrecision)

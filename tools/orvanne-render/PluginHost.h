@@ -56,9 +56,22 @@ public:
   int CurrentProgram();
   void SetProgram(int index);
 
-  // The plug-in's whole state as its own chunk bytes (the bank chunk).
-  bool GetState(std::vector<uint8_t>& bytes);
-  bool SetState(const std::vector<uint8_t>& bytes);
+  int32_t UniqueId() const { return mEffect->uniqueID; }
+  int32_t Version() const { return mEffect->version; }
+  // The plug-in keeps its programs and banks as opaque chunks rather than parameter values.
+  bool UsesChunks() const { return (mEffect->flags & effFlagsProgramChunks) != 0; }
+  std::string CurrentProgramName();
+  void SetCurrentProgramName(const std::string& name);
+
+  // The plug-in's own chunk bytes: its whole state (the bank chunk, as --state keeps it) or
+  // its current program.
+  enum class ChunkScope
+  {
+    Bank,
+    Program,
+  };
+  bool GetState(std::vector<uint8_t>& bytes, ChunkScope scope = ChunkScope::Bank);
+  bool SetState(const std::vector<uint8_t>& bytes, ChunkScope scope = ChunkScope::Bank);
 
   // Rate, block size and channel layout; `channels` inputs and as many outputs.
   void Configure(double sampleRate, int blockSize, int channels, bool doublePrecision);

@@ -1,6 +1,7 @@
 #include "Settings.h"
 
 #include "PluginHost.h"
+#include "PresetTransfer.h"
 #include "Report.h"
 
 #include <strings.h>
@@ -20,7 +21,7 @@ namespace
 constexpr int kProbeSteps = 1000;
 // A parameter that shows more distinct texts than this is treated as continuous.
 constexpr size_t kMaxChoices = 32;
-constexpr long kMaxStateBytes = 1 << 20;
+constexpr size_t kMaxStateBytes = 1 << 20;
 
 struct Choice
 {
@@ -65,11 +66,12 @@ std::string ParamNames(PluginInstance& instance)
   return out;
 }
 
-bool ReadStateFile(const std::string& path, std::vector<uint8_t>& bytes)
+// `what` names the file in messages ("state file").
+bool ReadSettingsFile(const std::string& path, const char* what, size_t maxBytes, std::vector<uint8_t>& bytes)
 {
   FILE* file = fopen(path.c_str(), "rb");
   if (!file)
-    return Fail("cannot read the state file '%s': %s", path.c_str(), strerror(errno));
+    return Fail("cannot read the %s '%s': %s", what, path.c_str(), strerror(errno));
   bytes.clear();
   uint8_t buffer[4096];
   size_t n = 0;
@@ -77,16 +79,16 @@ bool ReadStateFile(const std::string& path, std::vector<uint8_t>& bytes)
   while ((n = fread(buffer, 1, sizeof buffer, file)) > 0 && !tooLarge)
   {
     bytes.insert(bytes.end(), buffer, buffer + n);
-    tooLarge = bytes.size() > static_cast<size_t>(kMaxStateBytes);
+    tooLarge = bytes.size() > maxBytes;
   }
   bool readError = ferror(file);
   fclose(file);
   if (readError)
-    return Fail("cannot read the state file '%s'", path.c_str());
+    return Fail("cannot read the %s '%s'", what, path.c_str());
   if (tooLarge)
-    return Fail("'%s' is too large to be a plug-in state", path.c_str());
+    return Fail("'%s' is too large for a %s", path.c_str(), what);
   if (bytes.empty())
-    return Fail("the state file '%s' is empty", path.c_str());
+    return Fail("the %s '%s' is empty", what, path.c_str());
   return true;
 }
 
@@ -174,7 +176,7 @@ ResolveStatus ResolveSettings(PluginLibrary& library, const Options& options, Re
 
   if (!options.stateIn.empty())
   {
-    if (!ReadStateFile(options.stateIn, out.state))
+    if (!ReadSettingsFile(options.stateIn, "state file", kMaxStateBytes, out.state))
       return kResolveFailed;
     if (!probe->SetState(out.state))
     {
@@ -182,6 +184,22 @@ ResolveStatus ResolveSettings(PluginLibrary& library, const Options& options, Re
       return kResolveFailed;
     }
     out.hasState = true;
+  }
+  const struct
+  {
+    const std::string& path;
+    bool bank;
+  } presetFiles[] = {{options.fxbIn, true}, {options.fxpIn, false}};
+  for (const auto& f : presetFiles)
+  {
+    std::vector<uint8_t> bytes;
+    PresetFile file;
+    if (f.path.empty())
+      continue;
+    if (!ReadSettingsFile(f.path, f.bank ? "bank file" : "program file", kMaxPresetFileBytes, bytes) ||
+        !LoadPresetFile(*probe, bytes, f.bank, f.path, file))
+      return kResolveFailed;
+    out.presetFiles.push_back(std::move(file));
   }
   if (!options.preset.empty())
   {
@@ -204,6 +222,8 @@ void ApplySettings(PluginInstance& instance, const ResolvedSettings& settings)
 {
   if (settings.hasState)
     instance.SetState(settings.state);
+  for (const PresetFile& file : settings.presetFiles)
+    ApplyPresetFile(instance, file);
   if (settings.program >= 0)
     instance.SetProgram(settings.program);
   for (const ResolvedSettings::Value& v : settings.values)

@@ -1,8 +1,9 @@
 #pragma once
-// Turns the command line's --state, --preset and --set into what is sent to each instance,
+// Turns the command line's --state, --fxb, --fxp, --preset and --set into what is sent to each instance,
 // checking every name and value against the plug-in once, before any file is touched.
 
 #include "CommandLine.h"
+#include "PresetFile.h"
 
 #include <cstdint>
 #include <string>
@@ -15,6 +16,7 @@ struct ResolvedSettings
 {
   bool hasState = false;
   std::vector<uint8_t> state; // --state bytes, sent first
+  std::vector<PresetFile> presetFiles; // --fxb, then --fxp
   int program = -1;           // --preset, sent next (-1: none)
   struct Value
   {
