@@ -2,6 +2,8 @@
 
 #include "orvanne/editor/EditorLayout.h"
 
+#include <OrvVersion.h>
+
 namespace
 {
 constexpr int FourCC(const char (&code)[5])
@@ -11,8 +13,6 @@ constexpr int FourCC(const char (&code)[5])
          (int(static_cast<unsigned char>(code[2])) << 8) | int(static_cast<unsigned char>(code[3]));
 }
 
-constexpr int kVersion = 0x10000; // 1.0.0
-
 bool IsUsableRate(double hz)
 {
   return hz >= OrvanneAmp::kMinRate && hz <= OrvanneAmp::kMaxRate;
@@ -20,8 +20,8 @@ bool IsUsableRate(double hz)
 } // namespace
 
 OrvanneAmp::OrvanneAmp(audioMasterCallback host)
-    : IEffectVST(host, kParamCount, "1-1 2-2", kPresetCount, "Orvanne", "", "Bellwright", kVersion,
-                 FourCC("bwov"), FourCC("Bwrt"), 0, false, false, false)
+    : IEffectVST(host, kParamCount, "1-1 2-2", kPresetCount, "Orvanne", "", "Bellwright",
+                 ORV_VERSION_PACKED, FourCC("bwov"), FourCC("Bwrt"), 0, false, false, false)
 {
   Param(kLevel)->DefineContinuous("Level", 0.5, 0.0, 1.0, 0.001, "");
   Param(kDrive)->DefineContinuous("Drive", 0.5, 0.0, 1.0, 0.001, "");

@@ -10,8 +10,12 @@ Flat parts (plates, lettering, outlines) are drawn with cairo; the three-dimensi
 parts (knob, toggle lever, jack, screws, badge) are height fields shaded per pixel with
 one fixed light, so every knob frame is lit the same way while only the pointer turns.
 All textures come from an integer hash, never from a random generator, and the PNG
-encoder below writes no time or text chunks, so a rerun reproduces the files byte for
-byte (with the same fonts and zlib installed).
+encoder below writes no time chunk, so a rerun reproduces the files byte for byte (with
+the same fonts and zlib installed).
+
+The version lettered on the information panel is the project's, read from the top-level
+CMakeLists.txt; the panel also carries it as a "Version" text chunk, which the build
+compares with the project version, so a panel that shows another version fails the build.
 
 Needs python3-cairo, python3-numpy and fonts-urw-base35 (the script face Z003 and the
 Century Schoolbook face C059) from Debian.
@@ -19,6 +23,7 @@ Century Schoolbook face C059) from Debian.
 
 import math
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -41,7 +46,6 @@ ABOUT_POS = (19, 97)
 ABOUT_W, ABOUT_H = 391, 221
 # The about panel covers the badge; it repeats it in the same place, in its own coordinates.
 ABOUT_LOGO = tuple(c - ABOUT_POS[i % 2] for i, c in enumerate(LOGO_RECT))
-VERSION = "1.0.0"
 
 SUPERSAMPLE = 4
 
@@ -88,8 +92,9 @@ def _filter_rows(pixels):
     return bytes(out)
 
 
-def write_png(path, pixels):
-    """pixels: uint8 array (h, w, 3) for colour type 2 or (h, w, 4) for colour type 6."""
+def write_png(path, pixels, texts=()):
+    """pixels: uint8 array (h, w, 3) for colour type 2 or (h, w, 4) for colour type 6;
+    texts: (keyword, text) pairs written as tEXt chunks."""
     h, w, c = pixels.shape
     colour_type = {3: 2, 4: 6}[c]
     header = struct.pack(">IIBBBBB", w, h, 8, colour_type, 0, 0, 0)
@@ -97,6 +102,8 @@ def write_png(path, pixels):
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
         f.write(_png_chunk(b"IHDR", header))
+        for keyword, text in texts:
+            f.write(_png_chunk(b"tEXt", keyword.encode("latin-1") + b"\0" + text.encode("latin-1")))
         f.write(_png_chunk(b"IDAT", data))
         f.write(_png_chunk(b"IEND", b""))
 
@@ -860,7 +867,7 @@ def script_logo(ctx, text, cx, baseline, size, angle_deg=0.0):
     ctx.restore()
 
 
-def about_lettering(ctx):
+def about_lettering(ctx, version):
     w, h = ABOUT_W, ABOUT_H
     gold = (0.86, 0.72, 0.45)
     ctx.set_source_rgb(*gold)
@@ -877,7 +884,7 @@ def about_lettering(ctx):
     body = dict(face=SERIF_FACE, size=13, slant=cairo.FONT_SLANT_ITALIC)
     paint_text(ctx, "Two-channel guitar amplifier", w / 2, 94, **body)
     paint_text(ctx, "Clean / Dirty", w / 2, 112, **body)
-    paint_text(ctx, "Version " + VERSION, w / 2, 130, face=SERIF_FACE, size=11)
+    paint_text(ctx, "Version " + version, w / 2, 130, face=SERIF_FACE, size=11)
 
     ctx.set_line_width(0.8)
     ctx.move_to(w / 2 - 70, 143.5)
@@ -896,7 +903,7 @@ def about_lettering(ctx):
                slant=cairo.FONT_SLANT_ITALIC, align="right")
 
 
-def make_about(path):
+def make_about(path, version):
     w, h = ABOUT_W, ABOUT_H
     bumps = fbm(w, h, 2.0, 2, 401)
     albedo = np.empty((h, w, 3))
@@ -906,7 +913,7 @@ def make_about(path):
     glow = np.exp(-(((xs - w / 2) / (w * 0.45)) ** 2 + ((ys - 70) / (h * 0.5)) ** 2))
     canvas += 0.05 * glow[..., None] * np.array([1.0, 0.8, 0.55])
 
-    over(canvas, cairo_layer(w, h, about_lettering))
+    over(canvas, cairo_layer(w, h, lambda ctx: about_lettering(ctx, version)))
     screw = screw_part()
     for sx, sy in [(18, 18), (w - 18, 18), (w - 18, h - 36)]:
         place(canvas, screw, sx, sy)
@@ -915,7 +922,7 @@ def make_about(path):
 
     edge = np.minimum.reduce([xs + 0.5, w - 0.5 - xs, ys + 0.5, h - 0.5 - ys])
     canvas *= (0.6 + 0.4 * smooth_step(0.0, 3.0, edge))[..., None]
-    write_png(path, to_rgb8(np.clip(canvas, 0, 1)))
+    write_png(path, to_rgb8(np.clip(canvas, 0, 1)), [("Version", version)])
 
 
 def check_png(path, width, height, colour_type):
@@ -926,6 +933,15 @@ def check_png(path, width, height, colour_type):
     w, h, depth, ctype = struct.unpack(">IIBB", data[16:26])
     assert (w, h, depth, ctype) == (width, height, 8, colour_type), (path, w, h, depth, ctype)
     assert len(data) < 200 * 1024, (path, len(data))
+
+
+def project_version(root):
+    """The version in project(... VERSION x.y.z ...) of the top-level CMakeLists.txt."""
+    with open(os.path.join(root, "CMakeLists.txt")) as f:
+        found = re.search(r"project\s*\(\s*\w+\s+VERSION\s+(\d+\.\d+\.\d+)", f.read())
+    if not found:
+        sys.exit("make_artwork: no project(... VERSION x.y.z) in CMakeLists.txt")
+    return found.group(1)
 
 
 def check_fonts():
@@ -941,13 +957,14 @@ def check_fonts():
 def main():
     check_fonts()
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    version = project_version(root)
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "orvanne", "img")
     os.makedirs(out, exist_ok=True)
     images = [
         ("background.png", make_background, PANEL_W, PANEL_H, 2),
         ("orvanne_switch.png", make_switch, SWITCH_SIZE, 2 * SWITCH_SIZE, 6),
         ("orvanne_knob.png", make_knob, KNOB_SIZE, KNOB_FRAMES * KNOB_SIZE, 6),
-        ("orvanne_about.png", make_about, ABOUT_W, ABOUT_H, 2),
+        ("orvanne_about.png", lambda path: make_about(path, version), ABOUT_W, ABOUT_H, 2),
     ]
     for name, make, width, height, colour_type in images:
         path = os.path.join(out, name)
