@@ -63,7 +63,7 @@ void SplitInline(const std::string& arg, std::string& name, std::string& value, 
 
 bool CheckCombination(const Options& o)
 {
-  if (o.help)
+  if (o.help || o.version)
     return true;
   if (o.about && o.snapshot.empty())
     return Fail("--about goes with --snapshot PNG");
@@ -127,7 +127,7 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
 
     // Options that take no value.
     if (name == "--help" || name == "-h" || name == "--list" || name == "--force" || name == "-f" ||
-        name == "--about")
+        name == "--about" || name == "--version")
     {
       if (hasValue)
         return Fail("option '%s' takes no value", name.c_str());
@@ -137,6 +137,8 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
         o.list = true;
       else if (name == "--about")
         o.about = true;
+      else if (name == "--version")
+        o.version = true;
       else
         o.force = true;
       continue;
@@ -273,13 +275,15 @@ void PrintHelp()
         "                        the input where the output format holds that, else 24)\n"
         "  -f, --force           replace existing output files (never an input)\n"
         "  --plugin PATH         the plug-in library to load (default: Orvanne.so next to this\n"
-        "                        program, else the one built with it)\n"
+        "                        program, else where an installation puts it: ../lib/vst\n"
+        "                        from this program's directory, ~/.vst from ~/.local/bin)\n"
         "  --demo DIR            synthesise a short DI guitar phrase and write di.wav, clean.wav\n"
         "                        and dirty.wav into DIR\n"
         "  --snapshot PNG        draw the editor panel with the settings above into PNG\n"
         "  --about               with --snapshot: the information panel open, as after a click\n"
         "                        on the logo\n"
         "  -h, --help            show this help\n"
+        "  --version             show the program's version\n"
         "\n"
         "Exit status: 0 on success, 2 when the command line is wrong (unknown option,\n"
         "parameter, preset or value), 1 for any other failure.\n",

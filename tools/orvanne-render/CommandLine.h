@@ -28,7 +28,7 @@ struct Options
   std::vector<std::string> inputs;
   std::string output;     // -o
   std::string outDir;     // --out-dir
-  std::string pluginPath; // --plugin; empty: look next to the executable, then the build's copy
+  std::string pluginPath; // --plugin; empty: next to the executable, then where an install puts it
   std::string preset;     // --preset NAME|INDEX
   std::vector<ParamSetting> settings; // --set NAME=VALUE, in command-line order
   std::string stateIn;    // --state
@@ -47,6 +47,7 @@ struct Options
   bool list = false;
   bool force = false;
   bool help = false;
+  bool version = false;
 };
 
 // Parses argv into `options`. On a malformed command line prints one error line and returns

@@ -13,12 +13,14 @@
 #include "Settings.h"
 #include "Snapshot.h"
 
+#include <OrvVersion.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -66,7 +68,28 @@ std::string ExecutableDirectory()
   return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }
 
-// --plugin, else a copy installed next to this program, else the one this program was built with.
+// Where an installation puts the plug-in relative to this program: beside it (the build tree
+// links it there), P/lib/vst for P/bin (cmake --install, the Debian package), and ~/.vst for
+// ~/.local/bin (scripts/install). Only the program's own location decides, never the environment.
+std::vector<std::string> InstalledPluginCandidates(const std::string& dir)
+{
+  std::vector<std::string> candidates = {JoinPath(dir, kPluginFileName)};
+  const size_t slash = dir.rfind('/');
+  if (slash == std::string::npos)
+    return candidates;
+  const std::string parent = dir.substr(0, slash);
+  if (dir.compare(slash, std::string::npos, "/bin") == 0)
+  {
+    candidates.push_back(JoinPath(parent, std::string("lib/vst/") + kPluginFileName));
+    const std::string local = "/.local";
+    if (parent.size() > local.size() && parent.compare(parent.size() - local.size(), local.size(), local) == 0)
+      candidates.push_back(JoinPath(parent.substr(0, parent.size() - local.size()),
+                                    std::string(".vst/") + kPluginFileName));
+  }
+  return candidates;
+}
+
+// --plugin, else the copy an installation or the build tree placed where this program looks.
 bool FindPlugin(const Options& options, std::string& path)
 {
   if (!options.pluginPath.empty())
@@ -78,19 +101,15 @@ bool FindPlugin(const Options& options, std::string& path)
     return true;
   }
   std::string dir = ExecutableDirectory();
-  if (!dir.empty() && Exists(JoinPath(dir, kPluginFileName)))
-  {
-    path = JoinPath(dir, kPluginFileName);
-    return true;
-  }
-#ifdef ORVANNE_PLUGIN
-  if (Exists(ORVANNE_PLUGIN))
-  {
-    path = ORVANNE_PLUGIN;
-    return true;
-  }
-#endif
-  return Fail("cannot find %s next to this program (give --plugin PATH)", kPluginFileName);
+  if (!dir.empty())
+    for (const std::string& candidate : InstalledPluginCandidates(dir))
+      if (Exists(candidate))
+      {
+        path = candidate;
+        return true;
+      }
+  return Fail("cannot find %s next to this program or where an installation puts it (give --plugin PATH)",
+              kPluginFileName);
 }
 
 // Like mkdir -p; an existing directory is fine.
@@ -250,6 +269,11 @@ int main(int argc, char** argv)
   if (options.help)
   {
     PrintHelp();
+    return kExitOk;
+  }
+  if (options.version)
+  {
+    printf("orvanne-render %s\n", ORV_VERSION_STRING);
     return kExitOk;
   }
   if (!options.snapshot.empty())
