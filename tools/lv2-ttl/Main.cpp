@@ -1,0 +1,92 @@
+// lv2-ttl OUTDIR MINOR MICRO: writes Orvanne.lv2's manifest.ttl, orvanne.ttl and presets.ttl into
+// OUTDIR from the plug-in's own parameter and preset definitions, so that the bundle's names,
+// ranges, defaults, texts and presets are the VST build's.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "BundleTtl.h"
+#include "OrvanneAmp.h"
+#include "OrvanneLv2.h"
+#include "core/IParameter.h"
+
+namespace
+{
+TtlBundle DescribeOrvanne(int minorVersion, int microVersion)
+{
+  TtlBundle bundle;
+  bundle.pluginUri = orvanne_lv2::kPluginUri;
+  bundle.uiUri = orvanne_lv2::kUiUri;
+  bundle.dspBinary = orvanne_lv2::kDspBinary;
+  bundle.uiBinary = orvanne_lv2::kUiBinary;
+  bundle.pluginFile = "orvanne.ttl";
+  bundle.minorVersion = minorVersion;
+  bundle.microVersion = microVersion;
+
+  OrvanneAmp amp(nullptr);
+  bundle.name = amp.EffectName();
+  for (int i = 0; i < amp.ParamCount(); ++i)
+  {
+    const IParameter& param = *amp.Param(i);
+    TtlControlPort port{orvanne_lv2::kControlSymbols[i], param.NameText(), param.Value(),
+                        param.Min(), param.Max(), param.Kind() == Enumerated, {}};
+    if (port.enumerated)
+      for (int v = static_cast<int>(param.Min()); v <= static_cast<int>(param.Max()); ++v)
+        port.scalePoints.push_back({v, param.ValueTextFor(v)});
+    bundle.controls.push_back(port);
+  }
+  for (const orvanne_lv2::PortName& port : orvanne_lv2::kAudioInputs)
+    bundle.inputs.push_back({port.symbol, port.name});
+  for (const orvanne_lv2::PortName& port : orvanne_lv2::kAudioOutputs)
+    bundle.outputs.push_back({port.symbol, port.name});
+
+  // The factory programs, each name once: the VST build repeats "Init" to fill its slots.
+  for (int p = 0; p < amp.PresetCount(); ++p)
+  {
+    const std::string name = amp.PresetName(p);
+    bool seen = false;
+    for (const TtlPreset& preset : bundle.presets)
+      seen = seen || preset.name == name;
+    if (seen || !amp.LoadPreset(p))
+      continue;
+    TtlPreset preset{name, {}};
+    for (int i = 0; i < amp.ParamCount(); ++i)
+      preset.values.push_back(amp.Param(i)->Value());
+    bundle.presets.push_back(preset);
+  }
+  return bundle;
+}
+
+bool WriteFile(const std::string& path, const std::string& text)
+{
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f)
+  {
+    std::fprintf(stderr, "lv2-ttl: cannot write %s\n", path.c_str());
+    return false;
+  }
+  const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) != 0 || !ok)
+  {
+    std::fprintf(stderr, "lv2-ttl: writing %s failed\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc != 4)
+  {
+    std::fprintf(stderr, "usage: lv2-ttl OUTDIR MINOR MICRO\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  const TtlBundle bundle = DescribeOrvanne(std::atoi(argv[2]), std::atoi(argv[3]));
+  const bool ok = WriteFile(dir + "/manifest.ttl", ManifestTtl(bundle)) &&
+                  WriteFile(dir + "/" + bundle.pluginFile, PluginTtl(bundle)) &&
+                  WriteFile(dir + "/presets.ttl", PresetsTtl(bundle));
+  return ok ? 0 : 1;
+}
