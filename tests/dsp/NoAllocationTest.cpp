@@ -11,6 +11,12 @@
 #include "DspTestSupport.h"
 #include "OrvanneAmp.h"
 #include "core/GrowBuffer.h"
+#ifdef ORV_TEST_LV2
+#include <cmath>
+#include <limits>
+
+#include "lv2/IEffectLV2.h"
+#endif
 
 namespace
 {
@@ -138,4 +144,48 @@ TEST(NoAllocation, ProcessingCallbacksAndAutomationAllocateNothing)
   EXPECT_EQ(allocations, 0);
   e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
 }
+
+#ifdef ORV_TEST_LV2
+// The LV2 run reads every control port, so changed values, NaNs and out-of-range values arrive
+// with the audio, in runs shorter and longer than the adaptor's slice.
+TEST(NoAllocation, Lv2RunAllocatesNothing)
+{
+  static constexpr ILV2PluginEntry kEntry =
+      IEffectLV2::Entry("urn:test:amp", []() -> IEffectBase* { return new OrvanneAmp(SilentHost); });
+  const LV2_Descriptor& d = kEntry.descriptor;
+  LV2_Handle h = d.instantiate(&d, 48000.0, "/nonexistent/", nullptr);
+  ASSERT_NE(h, nullptr);
+  const int kMax = IEffectLV2::kSliceFrames + 500;
+  std::vector<float> in0(kMax, 0.25f), in1(kMax, -0.1f), out0(kMax), out1(kMax);
+  float controls[OrvanneAmp::kParamCount] = {0.5f, 0.5f, 0.5f, 0.5f, 1.0f};
+  for (uint32_t i = 0; i < OrvanneAmp::kParamCount; ++i)
+    d.connect_port(h, i, &controls[i]);
+  d.connect_port(h, 5, in0.data());
+  d.connect_port(h, 6, in1.data());
+  d.connect_port(h, 7, out0.data());
+  d.connect_port(h, 8, in1.data()); // in place on the right
+  d.activate(h);
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  long allocations;
+  {
+    CountAllocations counter;
+    int step = 0;
+    for (uint32_t frames : {1u, 64u, 512u, 513u, static_cast<uint32_t>(kMax), 0u})
+    {
+      ++step;
+      controls[OrvanneAmp::kLevel] = 0.1f * step;
+      controls[OrvanneAmp::kDrive] = step % 2 ? nan : 0.7f;
+      controls[OrvanneAmp::kLow] = 1.5f - 0.2f * step;
+      controls[OrvanneAmp::kHigh] = 0.3f;
+      controls[OrvanneAmp::kChannel] = step % 2 ? 0.9999f : 0.2f;
+      d.run(h, frames);
+    }
+    allocations = counter.Count();
+  }
+  EXPECT_EQ(allocations, 0);
+  d.deactivate(h);
+  d.cleanup(h);
+}
+#endif
 } // namespace

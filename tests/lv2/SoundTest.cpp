@@ -1,0 +1,168 @@
+// The bundle sounds like the VST build, bit for bit: the same input through the DSP loaded by
+// lilv and through the built VST library's processReplacing, with the same settings, rate and
+// block partition, gives the same samples on both outputs.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <numeric>
+
+#include "Lv2TestHost.h"
+
+namespace
+{
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// One host call: the LV2 control ports hold `lv2`, the VST host has set `vst`.
+struct Block
+{
+  int frames;
+  Controls lv2;
+  Controls vst;
+};
+
+struct SoundCase
+{
+  const char* what;
+  double rate;
+  std::vector<Block> blocks;
+};
+
+Block Same(int frames, Controls c) { return {frames, c, c}; }
+
+constexpr Controls kDefaults = {0.5f, 0.5f, 0.5f, 0.5f, 1.0f};
+constexpr Controls kCleanMoved = {0.8f, 0.2f, 0.3f, 0.9f, 0.0f};
+
+const SoundCase kCases[] = {
+  {"defaults in uneven blocks, one longer than a slice", 44100.0,
+   {Same(1, kDefaults), Same(64, kDefaults), Same(511, kDefaults), Same(4796, kDefaults), Same(1000, kDefaults)}},
+  {"Clean with every knob moved", 48000.0, {Same(256, kCleanMoved), Same(256, kCleanMoved), Same(17, kCleanMoved)}},
+  {"settings changing between blocks", 96000.0,
+   {Same(700, {0.5f, 0.7f, 0.2f, 0.6f, 1.0f}), Same(300, {0.9f, 0.1f, 0.8f, 0.3f, 0.0f}),
+    Same(900, {0.3f, 1.0f, 0.0f, 1.0f, 1.0f})}},
+  {"extremes at a low and a high rate", 22050.0, {Same(2000, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f})}},
+  {"extremes at 192 kHz", 192000.0, {Same(3000, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}), Same(3000, {1.0f, 1.0f, 0.0f, 1.0f, 1.0f})}},
+  {"values outside the range are clamped", 48000.0,
+   {{800, {1.5f, -2.0f, kInf, -kInf, 7.0f}, {1.0f, 0.0f, 1.0f, 0.0f, 1.0f}},
+    {800, {0.7f, 0.2f, 0.6f, 0.4f, -3.0f}, {0.7f, 0.2f, 0.6f, 0.4f, 0.0f}}}},
+  {"a NaN keeps the last value", 48000.0,
+   {Same(500, {0.6f, 0.4f, 0.3f, 0.7f, 0.0f}), {500, {kNaN, kNaN, kNaN, kNaN, kNaN}, {0.6f, 0.4f, 0.3f, 0.7f, 0.0f}},
+    {500, {kNaN, 0.9f, kNaN, kNaN, 1.0f}, {0.6f, 0.9f, 0.3f, 0.7f, 1.0f}}}},
+  {"the channel rounds to the nearest value", 44100.0,
+   {{600, {0.5f, 0.8f, 0.5f, 0.5f, 0.4f}, {0.5f, 0.8f, 0.5f, 0.5f, 0.0f}},
+    {600, {0.5f, 0.8f, 0.5f, 0.5f, 0.9999f}, {0.5f, 0.8f, 0.5f, 0.5f, 1.0f}},
+    {600, {0.5f, 0.8f, 0.5f, 0.5f, 0.0001f}, {0.5f, 0.8f, 0.5f, 0.5f, 0.0f}}}},
+  {"a zero rate keeps the fallback design", 0.0, {Same(1000, kCleanMoved)}},
+  {"a rate below the usable range keeps the fallback design", 500.0, {Same(1000, kCleanMoved)}},
+  {"a rate above the usable range keeps the fallback design", 2000000.0, {Same(1000, kDefaults)}},
+};
+
+int TotalFrames(const std::vector<Block>& blocks)
+{
+  return std::accumulate(blocks.begin(), blocks.end(), 0, [](int n, const Block& b) { return n + b.frames; });
+}
+
+int LongestBlock(const std::vector<Block>& blocks)
+{
+  int longest = 0;
+  for (const Block& b : blocks)
+    longest = std::max(longest, b.frames);
+  return longest;
+}
+
+// The VST host sets a parameter when its value differs from what it set before.
+Stereo RenderVst(const SoundCase& c, Stereo in)
+{
+  const int frames = TotalFrames(c.blocks);
+  Stereo out{std::vector<float>(frames), std::vector<float>(frames)};
+  VstInstance vst(c.rate, LongestBlock(c.blocks));
+  EXPECT_TRUE(vst.Valid());
+  if (!vst.Valid())
+    return out;
+  Controls set = kDefaults;
+  int offset = 0;
+  for (const Block& b : c.blocks)
+  {
+    for (int i = 0; i < kControlCount; ++i)
+      if (b.vst[i] != set[i] || offset == 0)
+        vst.SetParameter(i, set[i] = b.vst[i]);
+    vst.Run(in, out, offset, b.frames);
+    offset += b.frames;
+  }
+  return out;
+}
+
+Stereo RenderLv2(const LilvBundle& bundle, const SoundCase& c, Stereo in, bool inPlace)
+{
+  const int frames = TotalFrames(c.blocks);
+  Stereo out{std::vector<float>(frames), std::vector<float>(frames)};
+  Lv2Instance lv2(bundle, c.rate);
+  EXPECT_TRUE(lv2.Valid());
+  if (!lv2.Valid())
+    return out;
+  int offset = 0;
+  for (const Block& b : c.blocks)
+  {
+    lv2.controls = b.lv2;
+    lv2.Run(in, inPlace ? in : out, offset, b.frames);
+    offset += b.frames;
+  }
+  return inPlace ? in : out;
+}
+
+class Lv2Sound : public ::testing::Test
+{
+protected:
+  void SetUp() override { ASSERT_NE(bundle.Plugin(), nullptr) << "lilv finds no " << kPluginUri; }
+  LilvBundle bundle;
+};
+
+TEST_F(Lv2Sound, EqualsTheVstBuildBitForBit)
+{
+  for (const SoundCase& c : kCases)
+  {
+    const Stereo in = TestSignal(TotalFrames(c.blocks), c.rate > 0.0 ? c.rate : 44100.0);
+    EXPECT_EQ(FirstDifference(RenderLv2(bundle, c, in, false), RenderVst(c, in)), -1) << c.what;
+  }
+}
+
+TEST_F(Lv2Sound, InPlaceBuffersGiveTheSameSound)
+{
+  for (const SoundCase& c : {kCases[0], kCases[2]})
+  {
+    const Stereo in = TestSignal(TotalFrames(c.blocks), c.rate);
+    EXPECT_EQ(FirstDifference(RenderLv2(bundle, c, in, true), RenderVst(c, in)), -1) << c.what;
+  }
+}
+
+// The bundle's presets, applied by lilv, set every port to the VST program's value as the float
+// a VST host reads back, and sound as the VST build does with those values. (A control port is a
+// float: a program's 0.3 reaches the LV2 DSP as 0.3f, as it reaches a VST host's automation.)
+TEST_F(Lv2Sound, PresetsSetTheVstProgramsValues)
+{
+  struct PresetCase
+  {
+    const char* uri;
+    int program;
+  };
+  const PresetCase presets[] = {{"urn:bellwright:orvanne#preset-dirty", 0},
+                                {"urn:bellwright:orvanne#preset-clean", 1},
+                                {"urn:bellwright:orvanne#preset-init", 2}};
+  for (const PresetCase& p : presets)
+  {
+    Controls controls = {kNaN, kNaN, kNaN, kNaN, kNaN};
+    ASSERT_TRUE(bundle.PresetControls(p.uri, controls)) << p.uri;
+    VstInstance program(48000.0, 512);
+    ASSERT_TRUE(program.Valid());
+    program.SetProgram(p.program);
+    for (int i = 0; i < kControlCount; ++i)
+      EXPECT_EQ(controls[i], program.GetParameter(i)) << p.uri << " port " << i;
+
+    const SoundCase c{p.uri, 48000.0, {Same(1500, controls), Same(1500, controls)}};
+    const Stereo in = TestSignal(3000, c.rate);
+    EXPECT_EQ(FirstDifference(RenderLv2(bundle, c, in, false), RenderVst(c, in)), -1) << p.uri;
+  }
+}
+} // namespace

@@ -1,0 +1,197 @@
+// The bundle through Debian's LV2 tools, as a packager or a user meets it: the Turtle parses
+// strictly and validates against the LV2 schemas, lv2info shows what a host shows, the binaries
+// export their descriptor function only, and lv2apply renders what the VST build renders.
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "CliRun.h"
+#include "Lv2TestHost.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const char* const kTurtleFiles[] = {"manifest.ttl", "orvanne.ttl", "presets.ttl"};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty())
+      lines.push_back(line);
+  return lines;
+}
+
+bool WriteStereoFloat(const fs::path& path, const Stereo& s, int rate)
+{
+  SF_INFO info = {};
+  info.samplerate = rate;
+  info.channels = 2;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!f)
+    return false;
+  std::vector<float> frames;
+  for (size_t i = 0; i < s.left.size(); ++i)
+  {
+    frames.push_back(s.left[i]);
+    frames.push_back(s.right[i]);
+  }
+  const sf_count_t n = static_cast<sf_count_t>(s.left.size());
+  const bool ok = sf_writef_float(f, frames.data(), n) == n;
+  return sf_close(f) == 0 && ok;
+}
+
+Stereo ReadStereo(const fs::path& path)
+{
+  SF_INFO info = {};
+  Stereo s;
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  if (!f)
+    return s;
+  EXPECT_EQ(info.channels, 2) << path;
+  EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT) << path;
+  std::vector<float> frames(static_cast<size_t>(info.frames) * 2);
+  sf_readf_float(f, frames.data(), info.frames);
+  sf_close(f);
+  for (size_t i = 0; i + 1 < frames.size(); i += 2)
+  {
+    s.left.push_back(frames[i]);
+    s.right.push_back(frames[i + 1]);
+  }
+  return s;
+}
+
+class Lv2Tools : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/orvanne-lv2-test.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mDir = pattern;
+    // lilv takes every directory under an LV2_PATH entry for a bundle: this one holds only ours.
+    fs::create_directory(mDir / "lv2");
+    fs::create_directory_symlink(fs::path(ORV_LV2_BUNDLE).parent_path(), mDir / "lv2" / "Orvanne.lv2");
+    setenv("LV2_PATH", (mDir / "lv2").c_str(), 1);
+  }
+  void TearDown() override { fs::remove_all(mDir); }
+
+  RunResult Run(std::vector<std::string> args) const { return RunProgram(args, mDir, mDir); }
+
+  fs::path mDir;
+};
+
+TEST_F(Lv2Tools, TurtleParsesStrictlyAndValidatesWithTheLv2Schemas)
+{
+  std::vector<std::string> validate = {ORV_SORD_VALIDATE};
+  std::ifstream schemas(ORV_LV2_SCHEMA_LIST);
+  for (std::string line; std::getline(schemas, line);)
+    if (!line.empty())
+      validate.push_back(line);
+  ASSERT_GT(validate.size(), 10u) << "no LV2 schemas listed in " << ORV_LV2_SCHEMA_LIST;
+  for (const char* name : kTurtleFiles)
+  {
+    const std::string file = std::string(ORV_LV2_BUNDLE) + name;
+    const RunResult parsed = Run({ORV_SERDI, "-i", "turtle", "-o", "ntriples", file});
+    EXPECT_EQ(parsed.status, 0) << name << ": " << parsed.err;
+    EXPECT_EQ(parsed.err, "") << name;
+    EXPECT_NE(parsed.out, "") << name;
+    validate.push_back(file);
+  }
+  // sord_validate exits 0 even after a syntax error; only its count tells.
+  const RunResult checked = Run(validate);
+  std::smatch count;
+  ASSERT_TRUE(std::regex_search(checked.out, count, std::regex("Found ([0-9]+) errors"))) << checked.out << checked.err;
+  EXPECT_EQ(count[1], "0") << checked.out << checked.err;
+}
+
+TEST_F(Lv2Tools, Lv2infoShowsPortsScalePointsPresetsAndTheUi)
+{
+  const RunResult r = Run({ORV_LV2INFO, kPluginUri});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string out = std::regex_replace(r.out, std::regex("[ \t]+"), " ");
+  for (const char* shown :
+       {"Name: Orvanne", "Has latency: no", "urn:bellwright:orvanne#ui", "Class: http://lv2plug.in/ns/extensions/ui#X11UI",
+        "Symbol: level", "Name: Level", "Symbol: drive", "Name: Drive", "Symbol: low", "Name: Low",
+        "Symbol: high", "Name: High", "Symbol: channel", "Name: Channel", "0 = \"Clean\"", "1 = \"Dirty\"",
+        "lv2core#integer", "lv2core#enumeration", "Symbol: in_l", "Symbol: in_r", "Symbol: out_l",
+        "Symbol: out_r", "Presets:", "Dirty", "Clean", "Init"})
+    EXPECT_NE(out.find(shown), std::string::npos) << "lv2info does not show " << shown << "\n" << r.out;
+  // Ports in their permanent order, the four continuous ones centred by default.
+  const std::regex port("Port ([0-9]+):[^]*?Symbol: ([a-z_]+)");
+  std::string symbols;
+  for (std::sregex_iterator it(out.begin(), out.end(), port), end; it != end; ++it)
+    symbols += (*it)[1].str() + "=" + (*it)[2].str() + " ";
+  EXPECT_EQ(symbols, "0=level 1=drive 2=low 3=high 4=channel 5=in_l 6=in_r 7=out_l 8=out_r ");
+}
+
+TEST_F(Lv2Tools, BinariesExportOnlyTheirDescriptor)
+{
+  struct Binary
+  {
+    const char* file;
+    const char* entry;
+  };
+  for (const Binary& b : {Binary{"Orvanne_dsp.so", "lv2_descriptor"}})
+  {
+    const std::string path = std::string(ORV_LV2_BUNDLE) + b.file;
+    const RunResult symbols = Run({ORV_NM, "-D", "--defined-only", path});
+    ASSERT_EQ(symbols.status, 0) << symbols.err;
+    const std::vector<std::string> lines = Lines(symbols.out);
+    ASSERT_EQ(lines.size(), 1u) << symbols.out;
+    EXPECT_NE(lines[0].find(std::string(" T ") + b.entry), std::string::npos) << lines[0];
+  }
+  // The DSP runs in hosts without a display: it must not pull in any window-system library.
+  const RunResult headers = Run({ORV_OBJDUMP, "-p", std::string(ORV_LV2_BUNDLE) + "Orvanne_dsp.so"});
+  ASSERT_EQ(headers.status, 0) << headers.err;
+  for (const std::string& line : Lines(headers.out))
+  {
+    if (line.find("NEEDED") != std::string::npos)
+    {
+      EXPECT_FALSE(std::regex_search(line, std::regex("libX|libxcb|freetype|fontconfig"))) << line;
+    }
+  }
+}
+
+TEST_F(Lv2Tools, Lv2applyRendersWhatTheVstBuildRenders)
+{
+  const int rate = 48000;
+  ASSERT_TRUE(WriteStereoFloat(mDir / "in.wav", TestSignal(rate / 2, rate), rate));
+  struct Setting
+  {
+    const char* symbol;
+    const char* value;
+    const char* vst;
+  };
+  const std::vector<Setting> settings = {{"level", "0.7", "Level=0.7"}, {"drive", "0.35", "Drive=0.35"},
+                                         {"low", "0.2", "Low=0.2"},     {"high", "0.8", "High=0.8"},
+                                         {"channel", "0", "Channel=Clean"}};
+  std::vector<std::string> lv2 = {ORV_LV2APPLY, "-i", "in.wav", "-o", "lv2.wav"};
+  std::vector<std::string> vst = {ORVANNE_RENDER_EXE, "--plugin", ORV_PLUGIN_PATH, "in.wav", "-o", "vst.wav",
+                                  "--bits", "float"};
+  for (const Setting& s : settings)
+  {
+    lv2.insert(lv2.end(), {"-c", s.symbol, s.value});
+    vst.insert(vst.end(), {"--set", s.vst});
+  }
+  lv2.push_back(kPluginUri);
+  const RunResult lv2Run = Run(lv2);
+  ASSERT_EQ(lv2Run.status, 0) << Shown(lv2) << lv2Run.err;
+  const RunResult vstRun = Run(vst);
+  ASSERT_EQ(vstRun.status, 0) << Shown(vst) << vstRun.err;
+
+  const Stereo fromLv2 = ReadStereo(mDir / "lv2.wav");
+  const Stereo fromVst = ReadStereo(mDir / "vst.wav");
+  ASSERT_EQ(fromLv2.left.size(), static_cast<size_t>(rate / 2));
+  EXPECT_EQ(FirstDifference(fromLv2, fromVst), -1);
+}
+} // namespace
