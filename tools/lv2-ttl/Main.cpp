@@ -1,19 +1,19 @@
-// lv2-ttl OUTDIR MINOR MICRO: writes Orvanne.lv2's manifest.ttl, orvanne.ttl and presets.ttl into
+// lv2-ttl OUTDIR: writes Orvanne.lv2's manifest.ttl, orvanne.ttl and presets.ttl into
 // OUTDIR from the plug-in's own parameter and preset definitions, so that the bundle's names,
 // ranges, defaults, texts and presets are the VST build's.
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "BundleTtl.h"
 #include "OrvanneAmp.h"
 #include "OrvanneLv2.h"
+#include "OrvVersion.h"
 #include "core/IParameter.h"
 
 namespace
 {
-TtlBundle DescribeOrvanne(int minorVersion, int microVersion)
+TtlBundle DescribeOrvanne()
 {
   TtlBundle bundle;
   bundle.pluginUri = orvanne_lv2::kPluginUri;
@@ -21,8 +21,9 @@ TtlBundle DescribeOrvanne(int minorVersion, int microVersion)
   bundle.dspBinary = orvanne_lv2::kDspBinary;
   bundle.uiBinary = orvanne_lv2::kUiBinary;
   bundle.pluginFile = "orvanne.ttl";
-  bundle.minorVersion = minorVersion;
-  bundle.microVersion = microVersion;
+  // The major version is in the URI; hosts prefer the newer minor and micro of two copies.
+  bundle.minorVersion = ORV_VERSION_MINOR;
+  bundle.microVersion = ORV_VERSION_PATCH;
 
   OrvanneAmp amp(nullptr);
   bundle.name = amp.EffectName();
@@ -78,13 +79,13 @@ bool WriteFile(const std::string& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
-  if (argc != 4)
+  if (argc != 2)
   {
-    std::fprintf(stderr, "usage: lv2-ttl OUTDIR MINOR MICRO\n");
+    std::fprintf(stderr, "usage: lv2-ttl OUTDIR\n");
     return 2;
   }
   const std::string dir = argv[1];
-  const TtlBundle bundle = DescribeOrvanne(std::atoi(argv[2]), std::atoi(argv[3]));
+  const TtlBundle bundle = DescribeOrvanne();
   const bool ok = WriteFile(dir + "/manifest.ttl", ManifestTtl(bundle)) &&
                   WriteFile(dir + "/" + bundle.pluginFile, PluginTtl(bundle)) &&
                   WriteFile(dir + "/presets.ttl", PresetsTtl(bundle));
