@@ -243,10 +243,10 @@ std::vector<SavedFile> SavedFiles(const Options& o)
 void PrintHelp()
 {
   fputs("Usage: orvanne-render [options] IN -o OUT\n"
-        "       orvanne-render [options] IN... --out-dir DIR\n"
-        "       orvanne-render --list [--preset P] [--set NAME=VALUE]...\n"
-        "       orvanne-render --demo DIR\n"
-        "       orvanne-render --snapshot PNG [--preset P] [--set NAME=VALUE]... [--about]\n"
+        "   or: orvanne-render [options] IN... --out-dir DIR\n"
+        "   or: orvanne-render --list [--preset P] [--set NAME=VALUE]...\n"
+        "   or: orvanne-render --demo DIR\n"
+        "   or: orvanne-render --snapshot PNG [--preset P] [--set NAME=VALUE]... [--about]\n"
         "\n"
         "Runs audio files through the Orvanne amp plug-in. Mono files are rendered in mono,\n"
         "stereo files in stereo. Formats: WAV, FLAC, AIFF and Ogg Vorbis; the output format\n"
