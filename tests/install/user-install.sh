@@ -26,6 +26,7 @@ done
 [ -x "$HOME/.local/bin/orvanne-render" ] || fail "orvanne-render is not executable"
 if [ -d "$BUILD/orvanne/Orvanne.lv2" ]; then
     [ -f "$HOME/.lv2/Orvanne.lv2/manifest.ttl" ] || fail "install did not write the LV2 bundle"
+    LV2_PATH="$HOME/.lv2" lv2ls | grep -qi orvanne || fail "lv2ls does not list the installed bundle"
 fi
 [ "$("$HOME/.local/bin/orvanne-render" --version)" = "orvanne-render $VERSION" ] || fail "--version"
 # From ~/.local/bin the CLI loads ~/.vst/Orvanne.so.
