@@ -19,6 +19,8 @@ if(NOT WIN32)
   find_package(GTest REQUIRED)
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+  # orvanne-render oversamples with it.
+  pkg_check_modules(SOXR REQUIRED IMPORTED_TARGET soxr)
   if(ORV_BENCH)
     find_package(benchmark QUIET)
     if(NOT benchmark_FOUND)

@@ -237,6 +237,8 @@ TEST_F(RenderCli, BadInputsFailWithOneLineAndWriteNothing)
     {2, {"mono.wav", "-o", "o.wav", "--preset", "Lead"}, "unknown preset 'Lead'"},
     {2, {"mono.wav", "-o", "o.wav", "--preset", "16"}, "unknown preset 16 (presets are numbered 0 to 15)"},
     {2, {"mono.wav", "-o", "o.wav", "--block", "0"}, "--block 0 is out of range"},
+    {2, {"mono.wav", "-o", "o.wav", "--oversample", "3"}, "--oversample must be 1, 2, 4 or 8, got '3'"},
+    {2, {"mono.wav", "-o", "o.wav", "--block", "+64"}, "--block needs a whole number of frames, got '+64'"},
     {2, {"mono.wav", "-o", "o.wav", "--precision", "48"}, "--precision must be 32 or 64"},
     {2, {"mono.wav", "-o", "o.wav", "--tail", "-1"}, "--tail -1 is out of range"},
     {1, {"mono.wav", "-o", "o.mp3"}, "unsupported output format 'o.mp3'"},
@@ -796,5 +798,136 @@ TEST_F(RenderCli, BadProgramAndBankFilesChangeNothing)
                        1, c.message);
     fs::remove(Path("bad"));
     EXPECT_EQ(Listing(), before);
+  }
+}
+
+// Energy in `y[start, start + length)` that lies off the harmonics of `frequency`, relative to
+// the harmonics, in dB. The window holds a whole number of the tone's periods, so each harmonic
+// sits on one DFT bin and whatever else there is, aliases folded back from above half the rate,
+// is the rest of the window's energy (Parseval).
+double AliasLevel(const std::vector<double>& y, int rate, double frequency, size_t start, size_t length)
+{
+  double total = 0.0, mean = 0.0;
+  for (size_t i = start; i < start + length; ++i)
+  {
+    total += y[i] * y[i];
+    mean += y[i];
+  }
+  mean /= length;
+  double harmonics = 0.0;
+  for (double f = frequency; f < rate / 2.0; f += frequency)
+  {
+    double re = 0.0, im = 0.0;
+    for (size_t i = 0; i < length; ++i)
+    {
+      const double phase = 2 * M_PI * f * static_cast<double>(i) / rate;
+      re += y[start + i] * std::cos(phase);
+      im -= y[start + i] * std::sin(phase);
+    }
+    harmonics += 2.0 * (re * re + im * im) / length;
+  }
+  const double aliases = total - length * mean * mean - harmonics;
+  return 10 * std::log10(aliases / harmonics);
+}
+
+TEST_F(RenderCli, OversamplingCutsTheAliasesOfTheDirtyChannel)
+{
+  const int rate = 44100;
+  const size_t settle = rate / 4, window = rate / 2; // 2 Hz bins: every tone below is on one
+  const int factors[] = {1, 2, 4, 8};
+  for (double frequency : {1500.0, 2500.0, 3500.0})
+  {
+    SCOPED_TRACE(frequency);
+    std::vector<double> sine(settle + window);
+    for (size_t i = 0; i < sine.size(); ++i)
+      sine[i] = 0.5011872336 * std::sin(2 * M_PI * frequency * static_cast<double>(i) / rate); // -6 dBFS
+    ASSERT_TRUE(WriteAudio(Path("sine.wav"), 1, rate, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, sine));
+    double level[4];
+    for (int k = 0; k < 4; ++k)
+    {
+      Audio out = Render("sine.wav", "dirty.wav", {"--preset", "Dirty", "--set", "Drive=1", "--precision", "64",
+                                                   "--bits", "double", "--oversample", std::to_string(factors[k])});
+      ASSERT_EQ(out.Frames(), sine.size());
+      level[k] = AliasLevel(out.samples, rate, frequency, settle, window);
+    }
+    for (int k = 1; k < 4; ++k)
+      EXPECT_LT(level[k], level[k - 1] - 1.0) << "N = " << factors[k];
+    EXPECT_LT(level[2], level[0] - 8.0);
+  }
+}
+
+// The index of the largest magnitude.
+size_t PeakAt(const std::vector<double>& samples)
+{
+  size_t at = 0;
+  for (size_t i = 0; i < samples.size(); ++i)
+    if (std::fabs(samples[i]) > std::fabs(samples[at]))
+      at = i;
+  return at;
+}
+
+double Rms(const std::vector<double>& samples)
+{
+  double sum = 0.0;
+  for (double s : samples)
+    sum += s * s;
+  return std::sqrt(sum / samples.size());
+}
+
+// The lag within ±`range` at which `b` matches `a` best.
+int BestLag(const std::vector<double>& a, const std::vector<double>& b, int range)
+{
+  int best = 0;
+  double bestSum = -INFINITY;
+  for (int lag = -range; lag <= range; ++lag)
+  {
+    double sum = 0.0;
+    for (size_t i = range; i + range < a.size(); ++i)
+      sum += a[i] * b[i + lag];
+    if (sum > bestSum)
+    {
+      bestSum = sum;
+      best = lag;
+    }
+  }
+  return best;
+}
+
+TEST_F(RenderCli, OversampledRendersAreTimeAlignedWithTheDirectOne)
+{
+  std::vector<double> impulse(6000, 0.0);
+  impulse[1234] = 0.05;
+  ASSERT_TRUE(WriteAudio(Path("impulse.wav"), 2, kRate, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, Interleave(impulse, impulse)));
+  std::vector<double> sine(kRate / 2);
+  for (size_t i = 0; i < sine.size(); ++i)
+    sine[i] = 0.03 * std::sin(2 * M_PI * 100.0 * static_cast<double>(i) / kRate);
+  ASSERT_TRUE(WriteAudio(Path("sine.wav"), 1, kRate, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, sine));
+
+  const std::vector<std::string> clean = {"--preset", "Clean", "--precision", "64", "--bits", "double"};
+  auto render = [&](const char* input, const std::string& factor, std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = clean;
+    args.insert(args.end(), {"--oversample", factor});
+    args.insert(args.end(), extra.begin(), extra.end());
+    return Render(input, std::string("out-") + factor + ".wav", args);
+  };
+  const Audio directImpulse = render("impulse.wav", "1");
+  const std::vector<double> directSine = render("sine.wav", "1").samples;
+  const size_t directPeak = PeakAt(Channel(directImpulse, 0));
+  for (const char* factor : {"2", "4", "8"})
+  {
+    SCOPED_TRACE(factor);
+    // Odd blocks and a tail that starts inside one keep the length and the alignment too.
+    const Audio impulseOut = render("impulse.wav", factor, {"--block", "37", "--tail", "0.01"});
+    ASSERT_EQ(impulseOut.Frames(), impulse.size() + kRate / 100);
+    EXPECT_EQ(PeakAt(Channel(impulseOut, 0)), directPeak);
+    EXPECT_EQ(MaxDifference(Channel(impulseOut, 0), Channel(impulseOut, 1)), 0.0);
+
+    const std::vector<double> sineOut = render("sine.wav", factor).samples;
+    ASSERT_EQ(sineOut.size(), sine.size());
+    // The first 100 ms hold the filters' settling, which differs with the rate they run at.
+    const std::vector<double> a(directSine.begin() + kRate / 10, directSine.end());
+    const std::vector<double> b(sineOut.begin() + kRate / 10, sineOut.end());
+    EXPECT_NEAR(20 * std::log10(Rms(b) / Rms(a)), 0.0, 0.5);
+    EXPECT_EQ(BestLag(a, b, 48), 0);
   }
 }

@@ -13,14 +13,13 @@ namespace
 constexpr int kMaxBlockSize = 65536;
 constexpr double kMaxTailSeconds = 3600.0;
 
+// Plain decimal digits only: no sign, spaces or other bases.
 bool ParseInt(const std::string& text, long& out)
 {
-  if (text.empty())
+  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
     return false;
-  errno = 0;
-  char* end = nullptr;
-  out = strtol(text.c_str(), &end, 10);
-  return errno == 0 && *end == '\0';
+  out = strtol(text.c_str(), nullptr, 10);
+  return true;
 }
 
 bool ParseReal(const std::string& text, double& out)
@@ -146,7 +145,7 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
 
     static const char* const kWithValue[] = {"-o",      "--output", "--out-dir",    "--plugin", "--preset",
                                              "--set",   "--state",  "--save-state", "--demo",   "--block",
-                                             "--precision", "--tail", "--bits", "--snapshot", "--fxp",
+                                             "--precision", "--tail", "--bits", "--snapshot", "--fxp", "--oversample",
                                              "--fxb",   "--save-fxp", "--save-fxb"};
     bool known = false;
     for (const char* candidate : kWithValue)
@@ -203,6 +202,13 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
       if (n < 1 || n > kMaxBlockSize)
         return Fail("--block %ld is out of range (1 to %d)", n, kMaxBlockSize);
       o.blockSize = static_cast<int>(n);
+    }
+    else if (name == "--oversample")
+    {
+      long n = 0;
+      if (!ParseInt(value, n) || (n != 1 && n != 2 && n != 4 && n != 8))
+        return Fail("--oversample must be 1, 2, 4 or 8, got '%s'", value.c_str());
+      o.oversample = static_cast<int>(n);
     }
     else if (name == "--precision")
     {
@@ -270,6 +276,8 @@ void PrintHelp()
         "  --list                show the parameters (ranges, current values) and presets\n"
         "  --block N             frames per processing call (default 512)\n"
         "  --precision 32|64     process in single or double precision (default 32)\n"
+        "  --oversample N        run the amp at N times the file's rate, N = 1, 2, 4 or 8\n"
+        "                        (default 1); less aliasing, N times the work\n"
         "  --tail SECONDS        keep rendering the amp's decay after the input ends (default 0)\n"
         "  --bits B              output samples: 8, 16, 24, 32, float or double (default: as\n"
         "                        the input where the output format holds that, else 24)\n"

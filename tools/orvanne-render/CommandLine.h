@@ -40,6 +40,7 @@ struct Options
   std::string demoDir;    // --demo
   std::string snapshot;   // --snapshot PNG
   int blockSize = 512;
+  int oversample = 1; // the plug-in runs at this multiple of the file's rate
   int precision = 32;
   double tailSeconds = 0.0;
   SampleFormat bits = SampleFormat::Keep;

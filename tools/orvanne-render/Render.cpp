@@ -4,6 +4,7 @@
 #include "Paths.h"
 #include "PluginHost.h"
 #include "Progress.h"
+#include "Resampler.h"
 #include "Report.h"
 #include "Settings.h"
 
@@ -143,30 +144,103 @@ inline sf_count_t ReadFrames(SNDFILE* f, double* p, sf_count_t n) { return sf_re
 inline sf_count_t WriteFrames(SNDFILE* f, const float* p, sf_count_t n) { return sf_writef_float(f, p, n); }
 inline sf_count_t WriteFrames(SNDFILE* f, const double* p, sf_count_t n) { return sf_writef_double(f, p, n); }
 
-// Runs the whole input, then `tailFrames` of silence, through `instance`; `Sample` is float for
-// processReplacing and double for processDoubleReplacing.
+// The plug-in's part of a render: interleaved frames in, as many out, in calls of at most the
+// configured block size. Pins the plug-in has beyond the file's channels get silence in and a
+// sink out: hosts hand over one buffer per pin whatever the speaker arrangement says.
 template <typename Sample>
-bool Pump(PluginInstance& instance, SNDFILE* in, SNDFILE* out, int channels, int blockSize,
-          sf_count_t inputFrames, sf_count_t tailFrames, long long& clipped, const std::string& label,
+class PluginStage
+{
+public:
+  PluginStage(PluginInstance& instance, int channels, int blockSize)
+    : mInstance(instance)
+    , mChannels(channels)
+    , mBlock(static_cast<size_t>(blockSize))
+    , mIn(instance.InputCount(), std::vector<Sample>(mBlock, 0))
+    , mOut(instance.OutputCount(), std::vector<Sample>(mBlock, 0))
+  {
+    for (std::vector<Sample>& buffer : mIn)
+      mInPtrs.push_back(buffer.data());
+    for (std::vector<Sample>& buffer : mOut)
+      mOutPtrs.push_back(buffer.data());
+  }
+
+  // Appends the plug-in's output for `frames` frames of `input` to `output`.
+  void Run(const Sample* input, size_t frames, std::vector<Sample>& output)
+  {
+    for (size_t at = 0; at < frames; at += mBlock)
+    {
+      const size_t n = std::min(mBlock, frames - at);
+      for (size_t i = 0; i < n; ++i)
+        for (int c = 0; c < mChannels; ++c)
+          mIn[c][i] = input[(at + i) * mChannels + c];
+      mInstance.Process(mInPtrs.data(), mOutPtrs.data(), static_cast<int>(n));
+      for (size_t i = 0; i < n; ++i)
+        for (int c = 0; c < mChannels; ++c)
+          output.push_back(mOut[c][i]);
+    }
+  }
+
+private:
+  PluginInstance& mInstance;
+  const int mChannels;
+  const size_t mBlock;
+  std::vector<std::vector<Sample>> mIn, mOut;
+  std::vector<Sample*> mInPtrs, mOutPtrs;
+};
+
+// Where the plug-in runs at a multiple of the file's rate: resampled up before it and back
+// down after it.
+struct Oversampling
+{
+  int factor = 1;
+  Resampler* up = nullptr;
+  Resampler* down = nullptr;
+};
+
+// Writes `frames` frames of `samples` (or silence past their end), counting those beyond full
+// scale into `clipped`.
+template <typename Sample>
+bool WriteOut(SNDFILE* out, std::vector<Sample>& samples, sf_count_t frames, int channels, long long& clipped,
+              const std::string& outputPath)
+{
+  samples.resize(static_cast<size_t>(frames) * channels, Sample(0));
+  for (Sample s : samples)
+    clipped += !(std::fabs(s) <= Sample(1));
+  if (WriteFrames(out, samples.data(), frames) != frames)
+    return Fail("cannot write '%s': %s", outputPath.c_str(), SndfileError(out).c_str());
+  samples.clear();
+  return true;
+}
+
+// Runs the whole input, then `tailFrames` of silence, through `instance`; `Sample` is float for
+// processReplacing and double for processDoubleReplacing. The output has as many frames.
+template <typename Sample>
+bool Pump(PluginInstance& instance, const Oversampling& oversampling, SNDFILE* in, SNDFILE* out, int channels,
+          int blockSize, sf_count_t inputFrames, sf_count_t tailFrames, long long& clipped, const std::string& label,
           const std::string& outputPath)
 {
-  const int inputs = instance.InputCount();
-  const int outputs = instance.OutputCount();
-  const size_t block = static_cast<size_t>(blockSize);
+  PluginStage<Sample> stage(instance, channels, blockSize * oversampling.factor);
+  std::vector<Sample> interleaved(static_cast<size_t>(blockSize) * channels, 0);
+  std::vector<Sample> fast, processed, result;
+  // Runs `frames` frames at the file's rate through the chain; null input: the input has ended.
+  auto chain = [&](const Sample* input, size_t frames) {
+    if (oversampling.factor == 1)
+    {
+      stage.Run(input, frames, result);
+      return true;
+    }
+    fast.clear();
+    processed.clear();
+    if (!(input ? oversampling.up->Process(input, frames, fast) : oversampling.up->Finish(fast)))
+      return false;
+    stage.Run(fast.data(), fast.size() / channels, processed);
+    return oversampling.down->Process(processed.data(), processed.size() / channels, result) &&
+           (input || oversampling.down->Finish(result));
+  };
 
-  // Pins the plug-in has beyond the file's channels get silence in and a sink out: hosts hand
-  // over one buffer per pin whatever the speaker arrangement says.
-  std::vector<std::vector<Sample>> inBuffers(inputs, std::vector<Sample>(block, 0));
-  std::vector<std::vector<Sample>> outBuffers(outputs, std::vector<Sample>(block, 0));
-  std::vector<Sample*> inPtrs(inputs), outPtrs(outputs);
-  for (int c = 0; c < inputs; ++c)
-    inPtrs[c] = inBuffers[c].data();
-  for (int c = 0; c < outputs; ++c)
-    outPtrs[c] = outBuffers[c].data();
-  std::vector<Sample> interleaved(block * channels, 0);
-
-  Progress progress(label, inputFrames + tailFrames);
-  sf_count_t done = 0;
+  const sf_count_t total = inputFrames + tailFrames;
+  Progress progress(label, total);
+  sf_count_t read = 0, written = 0;
   bool inputEnded = false;
   sf_count_t tailLeft = tailFrames;
   while (true)
@@ -190,24 +264,19 @@ bool Pump(PluginInstance& instance, SNDFILE* in, SNDFILE* out, int channels, int
     }
     if (frames == 0)
       break;
-
-    for (sf_count_t i = 0; i < frames; ++i)
-      for (int c = 0; c < channels; ++c)
-        inBuffers[c][i] = interleaved[i * channels + c];
-    instance.Process(inPtrs.data(), outPtrs.data(), static_cast<int>(frames));
-    for (sf_count_t i = 0; i < frames; ++i)
-      for (int c = 0; c < channels; ++c)
-      {
-        Sample s = outBuffers[c][i];
-        clipped += !(std::fabs(s) <= Sample(1));
-        interleaved[i * channels + c] = s;
-      }
-    if (WriteFrames(out, interleaved.data(), frames) != frames)
-      return Fail("cannot write '%s': %s", outputPath.c_str(), SndfileError(out).c_str());
-    done += frames;
-    progress.Update(done);
+    if (!chain(interleaved.data(), static_cast<size_t>(frames)))
+      return false;
+    // The resamplers hold some frames back until the input ends.
+    const sf_count_t ready = std::min<sf_count_t>(result.size() / channels, total - written);
+    if (!WriteOut(out, result, ready, channels, clipped, outputPath))
+      return false;
+    written += ready;
+    read += frames;
+    progress.Update(read);
   }
-  return true;
+  if (oversampling.factor > 1 && !chain(nullptr, 0))
+    return false;
+  return WriteOut(out, result, total - written, channels, clipped, outputPath);
 }
 } // namespace
 
@@ -288,7 +357,8 @@ bool RenderFile(PluginLibrary& library, const ResolvedSettings& settings, const 
   const bool wide = options.precision == 64;
   if (wide && !instance->CanProcessDouble())
     return Fail("the plug-in cannot process in 64-bit precision");
-  instance->Configure(inInfo.samplerate, options.blockSize, channels, wide);
+  const int factor = options.oversample;
+  instance->Configure(double(inInfo.samplerate) * factor, options.blockSize * factor, channels, wide);
   ApplySettings(*instance, settings);
 
   OutputFile file;
@@ -306,11 +376,22 @@ bool RenderFile(PluginLibrary& library, const ResolvedSettings& settings, const 
 
     const sf_count_t tailFrames = static_cast<sf_count_t>(std::llround(options.tailSeconds * inInfo.samplerate));
     long long clipped = 0;
+    Resampler up, down;
+    Oversampling oversampling;
+    oversampling.factor = factor;
+    if (factor > 1)
+    {
+      const double rate = inInfo.samplerate;
+      if (!up.Create(rate, rate * factor, channels, wide) || !down.Create(rate * factor, rate, channels, wide))
+        return false;
+      oversampling.up = &up;
+      oversampling.down = &down;
+    }
     instance->Resume();
-    bool ok = wide ? Pump<double>(*instance, in.get(), out.get(), channels, options.blockSize, inInfo.frames,
-                                  tailFrames, clipped, inputPath, outputPath)
-                   : Pump<float>(*instance, in.get(), out.get(), channels, options.blockSize, inInfo.frames,
-                                 tailFrames, clipped, inputPath, outputPath);
+    bool ok = wide ? Pump<double>(*instance, oversampling, in.get(), out.get(), channels, options.blockSize,
+                                  inInfo.frames, tailFrames, clipped, inputPath, outputPath)
+                   : Pump<float>(*instance, oversampling, in.get(), out.get(), channels, options.blockSize,
+                                 inInfo.frames, tailFrames, clipped, inputPath, outputPath);
     instance->Suspend();
     if (!ok)
       return false;
