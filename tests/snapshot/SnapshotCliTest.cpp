@@ -260,7 +260,8 @@ TEST_F(SnapshotCli, BadUsageFailsWithOneLineAndWritesNothing)
     {2, {"--snapshot", "panel.png", "--about=yes"}, "option '--about' takes no value"},
     {2, {"--snapshot", "panel.png", "in.wav"}, "--snapshot writes only the picture"},
     {2, {"--snapshot", "panel.png", "-o", "out.wav"}, "--snapshot writes only the picture"},
-    {2, {"--snapshot", "panel.png", "--plugin", "Orvanne.so"}, "takes no --list, --save-state or --plugin"},
+    {2, {"--snapshot", "panel.png", "--plugin", "Orvanne.so"},
+     "takes no --list, --save-state, --save-fxp, --save-fxb or --plugin"},
   };
   for (const auto& c : cases)
   {
