@@ -2,9 +2,9 @@
 
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
+#include "NumberText.h"
 #include "TextCopy.h"
 
 namespace
@@ -134,13 +134,11 @@ void IParameter::FormatValue(double v, bool isNormalised, char* out) const
     CopyBounded(out, kTextSize, "0");
   else if (mDisplayPrecision == 0)
   {
-    if (FitsInt(v))
-      std::snprintf(out, kTextSize, "%d", static_cast<int>(v));
-    else
-      std::snprintf(out, kTextSize, "%.0f", std::trunc(v));
+    // Through int, a value just below zero shows as "0"; trunc would give "-0".
+    FormatFixed(FitsInt(v) ? static_cast<int>(v) : std::trunc(v), 0, out, kTextSize);
   }
   else
   {
-    std::snprintf(out, kTextSize, "%.*f", mDisplayPrecision, v);
+    FormatFixed(v, mDisplayPrecision, out, kTextSize);
   }
 }

@@ -12,6 +12,7 @@
 #include "controls/IControl.h"
 #include "core/GrowBuffer.h"
 #include "core/IParameter.h"
+#include "core/NumberText.h"
 #include "core/TextCopy.h"
 #include "graphics/BitmapCache.h"
 #include "win32/DibSurfaceStore.h"
@@ -110,49 +111,6 @@ bool IsWebLink(const char* url)
     if (n >= kMaxLinkLength || static_cast<unsigned char>(url[n]) < 0x20)
       return false;
   return true;
-}
-
-// The typed text read as a plain decimal number: leading white space, an optional sign, digits
-// with an optional fraction, an optional exponent; reading stops at the first character that
-// does not fit and text that does not start with a number is 0. Only that prefix reaches strtod,
-// which by itself would also take "inf", "nan" and hexadecimal forms and hand a NaN on to the
-// parameter.
-double ReadDecimal(const char* text)
-{
-  const char* p = text;
-  while (isspace(static_cast<unsigned char>(*p)))
-    ++p;
-  const char* start = p;
-  if (*p == '+' || *p == '-')
-    ++p;
-  int digits = 0;
-  while (isdigit(static_cast<unsigned char>(*p)))
-    ++p, ++digits;
-  if (*p == '.')
-  {
-    ++p;
-    while (isdigit(static_cast<unsigned char>(*p)))
-      ++p, ++digits;
-  }
-  if (digits == 0)
-    return 0.0;
-  if (*p == 'e' || *p == 'E')
-  {
-    const char* q = p + 1;
-    if (*q == '+' || *q == '-')
-      ++q;
-    if (isdigit(static_cast<unsigned char>(*q)))
-    {
-      while (isdigit(static_cast<unsigned char>(*q)))
-        ++q;
-      p = q;
-    }
-  }
-  char number[kEntryTextSize];
-  size_t n = static_cast<size_t>(p - start);
-  memcpy(number, start, n);
-  number[n] = 0;
-  return strtod(number, nullptr);
 }
 
 COLORREF ColourRef(const IRgba& c)

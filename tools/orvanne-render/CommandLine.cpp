@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "Report.h"
+#include "core/NumberText.h"
 
 #include <cerrno>
 #include <cmath>
@@ -20,16 +21,6 @@ bool ParseInt(const std::string& text, long& out)
     return false;
   out = strtol(text.c_str(), nullptr, 10);
   return true;
-}
-
-bool ParseReal(const std::string& text, double& out)
-{
-  if (text.empty())
-    return false;
-  errno = 0;
-  char* end = nullptr;
-  out = strtod(text.c_str(), &end);
-  return errno == 0 && *end == '\0' && std::isfinite(out);
 }
 
 bool ParseBits(const std::string& text, SampleFormat& out)
@@ -220,7 +211,7 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
     else if (name == "--tail")
     {
       double seconds = 0.0;
-      if (!ParseReal(value, seconds))
+      if (!ParseDecimal(value.c_str(), seconds))
         return Fail("--tail needs a number of seconds, got '%s'", value.c_str());
       if (seconds < 0.0 || seconds > kMaxTailSeconds)
         return Fail("--tail %s is out of range (0 to %g seconds)", value.c_str(), kMaxTailSeconds);

@@ -3,6 +3,7 @@
 #include "PluginHost.h"
 #include "PresetTransfer.h"
 #include "Report.h"
+#include "core/NumberText.h"
 
 #include <strings.h>
 
@@ -92,16 +93,6 @@ bool ReadSettingsFile(const std::string& path, const char* what, size_t maxBytes
   return true;
 }
 
-bool ParseNumber(const std::string& text, double& out)
-{
-  if (text.empty())
-    return false;
-  errno = 0;
-  char* end = nullptr;
-  out = strtod(text.c_str(), &end);
-  return errno == 0 && *end == '\0';
-}
-
 ResolveStatus ResolvePreset(PluginInstance& probe, const std::string& wanted, int& program)
 {
   bool digits = !wanted.empty() && wanted.find_first_not_of("0123456789") == std::string::npos;
@@ -140,7 +131,7 @@ ResolveStatus ResolveValue(PluginInstance& probe, const ParamSetting& setting, R
   std::string name = probe.ParamName(out.index);
 
   double number = 0.0;
-  if (ParseNumber(setting.value, number))
+  if (ParseDecimal(setting.value.c_str(), number))
   {
     if (!(number >= 0.0 && number <= 1.0))
     {

@@ -12,6 +12,7 @@
 
 #include "PluginModule.h"
 #include "WindowInput.h"
+#include "core/NumberText.h"
 #include "raster/RasterBitmap.h"
 #include "raster/RasterCodec.h"
 
@@ -199,7 +200,7 @@ void EditorHost::ReportParams()
     char display[64] = {};
     Dispatch(effGetParamDisplay, i, 0, display);
     display[sizeof display - 1] = 0;
-    Say("param.%d.value=%.6f", i, static_cast<double>(mEffect->getParameter(mEffect, i)));
+    Say("param.%d.value=%s", i, FixedText(mEffect->getParameter(mEffect, i), 6).c_str());
     Say("param.%d.display=%s", i, display);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "HostFiles.h"
 #include "HostText.h"
+#include "core/NumberText.h"
 #include "PluginModule.h"
 #include "VstAbi.h"
 #include "WavFile.h"
@@ -68,7 +69,7 @@ VstIntPtr VSTCALLBACK HostCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt3
   switch (opcode)
   {
   case audioMasterAutomate:
-    LogCallback("automate index=%d value=%.6f", index, static_cast<double>(opt));
+    LogCallback("automate index=%d value=%s", index, FixedText(opt, 6).c_str());
     return 0;
   case audioMasterVersion:
     return kVstVersion;
@@ -183,7 +184,7 @@ void DumpParameter(Plugin& plug, int i)
   Emit("param.%d.name=%s", i, plug.Text(effGetParamName, i, kVstMaxParamStrLen, "paramName").c_str());
   Emit("param.%d.label=%s", i, plug.Text(effGetParamLabel, i, kVstMaxParamStrLen, "paramLabel").c_str());
   Emit("param.%d.display=%s", i, plug.Text(effGetParamDisplay, i, kVstMaxParamStrLen, "paramDisplay").c_str());
-  Emit("param.%d.value=%.6f", i, static_cast<double>(e->getParameter(e, i)));
+  Emit("param.%d.value=%s", i, FixedText(e->getParameter(e, i), 6).c_str());
 }
 
 void DumpPins(Plugin& plug, VstInt32 opcode, int count, const char* kind)
@@ -208,7 +209,7 @@ void Dump(Plugin& plug)
   Emit("numOutputs=%d", e->numOutputs);
   Emit("flags=0x%x", static_cast<unsigned>(e->flags));
   Emit("initialDelay=%d", e->initialDelay);
-  Emit("ioRatio=%g", static_cast<double>(e->ioRatio));
+  Emit("ioRatio=%s", GeneralText(e->ioRatio, 6).c_str());
   Emit("uniqueID=%s", FourCC(e->uniqueID).c_str());
   Emit("version=%d", e->version);
   Emit("callbacks=%d%d%d%d%d%d", e->dispatcher != nullptr, e->process != nullptr, e->setParameter != nullptr,
@@ -329,8 +330,8 @@ bool Process(Plugin& plug, const std::string& inPath, const std::string& outPath
     else if (std::fabs(v) > peak)
       peak = std::fabs(v);
   }
-  Emit("processed frames=%d channels=%d precision=%d block=%d peak=%.9g nonfinite=%d", frames, nOut,
-       gOptions.useDouble ? 64 : 32, block, peak, nonFinite);
+  Emit("processed frames=%d channels=%d precision=%d block=%d peak=%s nonfinite=%d", frames, nOut,
+       gOptions.useDouble ? 64 : 32, block, GeneralText(peak, 9).c_str(), nonFinite);
   if (!WriteWav(outPath, out, gOptions.useDouble, error))
   {
     fprintf(stderr, "vsthost: %s\n", error.c_str());
@@ -365,7 +366,7 @@ bool Compare(const std::string& aPath, const std::string& bPath, double toleranc
     else if (d > worst)
       worst = d;
   }
-  Emit("compare frames=%d maxdiff=%.3g nonfinite=%d", a.Frames(), worst, nonFinite);
+  Emit("compare frames=%d maxdiff=%s nonfinite=%d", a.Frames(), GeneralText(worst, 3).c_str(), nonFinite);
   return nonFinite == 0 && worst <= tolerance;
 }
 
@@ -398,12 +399,12 @@ bool RunCommand(Plugin& plug, const std::string& command)
   }
   else if (name == "set" && f.size() == 3)
   {
-    e->setParameter(e, atoi(f[1].c_str()), static_cast<float>(atof(f[2].c_str())));
+    e->setParameter(e, atoi(f[1].c_str()), static_cast<float>(ReadDecimal(f[2].c_str())));
   }
   else if (name == "get" && f.size() == 2)
   {
     int i = atoi(f[1].c_str());
-    Emit("param.%d.value=%.6f", i, static_cast<double>(e->getParameter(e, i)));
+    Emit("param.%d.value=%s", i, FixedText(e->getParameter(e, i), 6).c_str());
   }
   else if (name == "program" && f.size() == 2)
   {
@@ -471,7 +472,7 @@ bool RunCommand(Plugin& plug, const std::string& command)
     }
   }
   else if (name == "compare" && f.size() == 4)
-    return Compare(f[1], f[2], atof(f[3].c_str()));
+    return Compare(f[1], f[2], ReadDecimal(f[3].c_str()));
   else if (name == "canDo" && f.size() == 2)
     Emit("canDo.%s=%lld", f[1].c_str(),
          static_cast<long long>(plug.Dispatch(effCanDo, 0, 0, const_cast<char*>(f[1].c_str()))));
@@ -503,7 +504,7 @@ bool RunCommand(Plugin& plug, const std::string& command)
     plug.Dispatch(effMainsChanged, 0, 1);
   else if (name == "rate" && f.size() == 2)
   {
-    gOptions.sampleRate = atof(f[1].c_str());
+    gOptions.sampleRate = ReadDecimal(f[1].c_str());
     plug.Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(gOptions.sampleRate));
   }
   else
@@ -553,7 +554,7 @@ int main(int argc, char** argv)
     else if (opt == "--version" && hasValue)
       gOptions.version = atoi(argv[++i]);
     else if (opt == "--rate" && hasValue)
-      gOptions.sampleRate = atof(argv[++i]);
+      gOptions.sampleRate = ReadDecimal(argv[++i]);
     else if (opt == "--block" && hasValue)
       gOptions.blockSize = atoi(argv[++i]);
     else if (opt == "--vary" && hasValue)
