@@ -115,16 +115,17 @@ inline double SanitizeInput(double s)
   return (s - s == 0.0) ? s : 0.0;
 }
 
-// Written once for scalars and for the block kernel's pairs of sections, so that both evaluate
-// in the same order.
+// Written once for scalars and for the block kernels' vectors of sections, so that all evaluate
+// in the same order. Internal linkage: each kernel's translation unit has its own copy, built
+// for its own instruction set.
 template <class T>
-inline T BiquadOutput(T b0, T b1, T b2, T a1, T a2, T x, T x1, T x2, T y1, T y2)
+static inline T BiquadOutput(T b0, T b1, T b2, T a1, T a2, T x, T x1, T x2, T y1, T y2)
 {
   return b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
 }
 
 template <class T>
-inline T OnePoleOutput(T b, T a, T x, T yPrev)
+static inline T OnePoleOutput(T b, T a, T x, T yPrev)
 {
   return b * x - a * yPrev;
 }
@@ -234,6 +235,6 @@ void FlushDecayedMemories(FilterBank& bank);
 
 // Runs `frames` samples of the mono chain on in1[i] + in0[i] and writes the result to both
 // outputs. Outputs may be the same buffers as the inputs. frames <= 0 touches nothing. Starts with
-// FlushDecayedMemories.
+// FlushDecayedMemories, then runs the build of the kernel that AmpKernel.h has selected.
 void ProcessAmpBlock(FilterBank& bank, const AmpSettings& settings, const double* in0,
                      const double* in1, double* out0, double* out1, int frames);

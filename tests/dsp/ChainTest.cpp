@@ -11,6 +11,7 @@
 
 #include "DspTestSupport.h"
 #include "FilterBank.h"
+#include "KernelParam.h"
 #include "ReferenceCascade.h"
 
 namespace
@@ -48,9 +49,14 @@ bool SameBits(const double* a, const double* b, int n)
 
 const char* Name(AmpChannel c) { return c == AmpChannel::Dirty ? "Dirty" : "Clean"; }
 
+// Every behaviour below holds for each build of the kernel.
+class Chain : public dsptest::OnEachKernel<>
+{
+};
+
 // The kernel must reproduce the cascade exactly, block after block, with the state carried over
 // and the channel switched between blocks, for sizes around and below the pipeline depth.
-TEST(Chain, KernelMatchesCascadeBitForBit)
+TEST_P(Chain, KernelMatchesCascadeBitForBit)
 {
   const int sizes[] = {0, 1, 2, 3, 17, 64, 1000, 14, 15, 16};
   const std::vector<double> left = dsptest::TestSignal(4000, 0.8, 7);
@@ -76,7 +82,7 @@ TEST(Chain, KernelMatchesCascadeBitForBit)
 }
 
 // Hosts process in place, and may hand the same buffer for both outputs or cross them over.
-TEST(Chain, InPlaceProcessingMatchesSeparateBuffers)
+TEST_P(Chain, InPlaceProcessingMatchesSeparateBuffers)
 {
   enum Buffer { kA, kB };
   const struct
@@ -101,7 +107,7 @@ TEST(Chain, InPlaceProcessingMatchesSeparateBuffers)
       }
 }
 
-TEST(Chain, MonoSumFeedsBothIdenticalOutputs)
+TEST_P(Chain, MonoSumFeedsBothIdenticalOutputs)
 {
   const int n = 3000;
   const std::vector<double> x = dsptest::TestSignal(n, 0.6, 11), zero(static_cast<size_t>(n), 0.0);
@@ -129,7 +135,7 @@ TEST(Chain, MonoSumFeedsBothIdenticalOutputs)
   }
 }
 
-TEST(Chain, SilenceStaysBelowTinyFloor)
+TEST_P(Chain, SilenceStaysBelowTinyFloor)
 {
   const int n = 200000;
   const std::vector<double> zero(static_cast<size_t>(n), 0.0);
@@ -146,7 +152,7 @@ TEST(Chain, SilenceStaysBelowTinyFloor)
   }
 }
 
-TEST(Chain, DirtyAtDriveZeroStillPassesClippersButNotHighGainStage)
+TEST_P(Chain, DirtyAtDriveZeroStillPassesClippersButNotHighGainStage)
 {
   const int n = 8000;
   const std::vector<double> loud = dsptest::TestSignal(n, 1.0, 13);
@@ -167,7 +173,7 @@ TEST(Chain, DirtyAtDriveZeroStillPassesClippersButNotHighGainStage)
 }
 
 // Level 0 zeroes the mix exactly: what comes out is the tone sections' own decay, nothing else.
-TEST(Chain, LevelZeroLeavesOnlyToneSectionDecay)
+TEST_P(Chain, LevelZeroLeavesOnlyToneSectionDecay)
 {
   const int n = 4000;
   const std::vector<double> loud = dsptest::TestSignal(n, 1.0, 17);
@@ -193,7 +199,7 @@ TEST(Chain, LevelZeroLeavesOnlyToneSectionDecay)
 
 // A channel switch resets nothing: the shared sections carry on and the other channel's
 // sections keep their memories frozen until it is selected again.
-TEST(Chain, ChannelSwitchFreezesOnlyTheUnselectedNetwork)
+TEST_P(Chain, ChannelSwitchFreezesOnlyTheUnselectedNetwork)
 {
   const int n = 1500;
   const std::vector<double> x = dsptest::TestSignal(n, 0.7, 19);
@@ -216,7 +222,7 @@ TEST(Chain, ChannelSwitchFreezesOnlyTheUnselectedNetwork)
 
 // A NaN or Inf sample must not stay in the recursive memories: it counts as silence, and the
 // output afterwards is exactly what a zero sample would have given.
-TEST(Chain, NonFiniteInputSampleCountsAsSilence)
+TEST_P(Chain, NonFiniteInputSampleCountsAsSilence)
 {
   const int n = 2000, bad = 700;
   const double inf = std::numeric_limits<double>::infinity();
@@ -253,7 +259,7 @@ TEST(Chain, NonFiniteInputSampleCountsAsSilence)
 // After a loud phrase and a long digital silence, the memories of the sections fed with the raw
 // sum decay into denormals (and stay there in a limit cycle); the start-of-block flush keeps them
 // out without changing a single output sample.
-TEST(Chain, LongSilenceLeavesNoDenormalsAndChangesNoOutput)
+TEST_P(Chain, LongSilenceLeavesNoDenormalsAndChangesNoOutput)
 {
   const int phrase = 4000, block = 512, silentBlocks = 900;  // about ten seconds
   const std::vector<double> loud = dsptest::TestSignal(phrase, 1.0, 31);
@@ -285,3 +291,5 @@ TEST(Chain, LongSilenceLeavesNoDenormalsAndChangesNoOutput)
                 std::fpclassify(unflushed.y2[kInputLowPass]) == FP_SUBNORMAL);
   }
 }
+
+ORV_ON_EACH_KERNEL(Chain);

@@ -1,6 +1,7 @@
 // The sound must not change: every build reproduces the renders in tests/dsp/golden, made by
 // scripts/regen-golden-dsp from the native build. The Windows builds use other maths libraries
-// for the coefficient design, so the comparison allows 1e-12 of the render's peak.
+// for the coefficient design, so the comparison allows 1e-12 of the render's peak. Each build of
+// the block kernel renders every case.
 
 #include <gtest/gtest.h>
 
@@ -8,9 +9,11 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "GoldenRender.h"
+#include "KernelParam.h"
 
 namespace
 {
@@ -24,13 +27,14 @@ std::string GoldenPath(const char* file)
 #endif
 }
 
-class Golden : public ::testing::TestWithParam<int>
+// Parameters: the case, the kernel.
+class Golden : public dsptest::OnEachKernel<std::tuple<int, AmpKernel>>
 {
 };
 
 TEST_P(Golden, RenderMatches)
 {
-  const golden::Case& c = golden::kCases[GetParam()];
+  const golden::Case& c = golden::kCases[std::get<0>(GetParam())];
   std::vector<double> expected;
   ASSERT_TRUE(golden::Read(GoldenPath(c.file), expected)) << GoldenPath(c.file);
   ASSERT_EQ(expected.size(), size_t(golden::kFrames));
@@ -59,5 +63,7 @@ TEST_P(Golden, RenderMatches)
                                  << at << ", peak " << peak;
 }
 
-INSTANTIATE_TEST_SUITE_P(Renders, Golden, ::testing::Range(0, golden::kCaseCount));
+INSTANTIATE_TEST_SUITE_P(Renders, Golden,
+                         ::testing::Combine(::testing::Range(0, golden::kCaseCount),
+                                            ::testing::ValuesIn(dsptest::kKernels)));
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DspTestSupport.h"
+#include "KernelParam.h"
 #include "OrvanneAmp.h"
 #include "core/GrowBuffer.h"
 #ifdef ORV_TEST_LV2
@@ -126,17 +127,21 @@ TEST(NoAllocation, ProcessingCallbacksAndAutomationAllocateNothing)
   long allocations;
   {
     CountAllocations counter;
-    for (float channel : {0.0f, 1.0f})
+    for (AmpKernel kernel : dsptest::kKernels)
     {
-      e->setParameter(e, OrvanneAmp::kChannel, channel);
-      for (int frames : {1, 64, 512, 513, kMax})
+      const dsptest::ScopedKernel selected(kernel);
+      for (float channel : {0.0f, 1.0f})
       {
-        e->setParameter(e, OrvanneAmp::kLow, 0.3f);
-        e->setParameter(e, OrvanneAmp::kHigh, 0.8f);
-        e->setParameter(e, OrvanneAmp::kDrive, 0.7f);
-        e->setParameter(e, OrvanneAmp::kLevel, 0.6f);
-        e->processReplacing(e, fin, fout, frames);
-        e->processDoubleReplacing(e, din, dout, frames);
+        e->setParameter(e, OrvanneAmp::kChannel, channel);
+        for (int frames : {1, 64, 512, 513, kMax})
+        {
+          e->setParameter(e, OrvanneAmp::kLow, 0.3f);
+          e->setParameter(e, OrvanneAmp::kHigh, 0.8f);
+          e->setParameter(e, OrvanneAmp::kDrive, 0.7f);
+          e->setParameter(e, OrvanneAmp::kLevel, 0.6f);
+          e->processReplacing(e, fin, fout, frames);
+          e->processDoubleReplacing(e, din, dout, frames);
+        }
       }
     }
     allocations = counter.Count();

@@ -1,0 +1,346 @@
+// The block kernel for 4-lane 256-bit vectors. Compiled with -mavx2 -mno-fma -ffp-contract=off:
+// every lane does the scalar chain's IEEE operations in the scalar chain's order, so the output
+// is bit-identical to the sample-by-sample cascade. Nothing here may be reached before the CPU
+// check, which is why it calls none of FilterBank.h's inline functions (AmpPipeline.h says why).
+//
+// The pipeline is the SSE2 kernel's (FilterBank.cpp): iteration j runs stage p on sample j - p,
+// and each vector gathers four sections, one-poles or clippers that read only what earlier
+// iterations left behind, so the four lanes are independent:
+//
+//   front    input low-pass (0), side high-pass (0), clip low-pass (1), side low-pass (1)
+//   poles    Dirty: A1 (1), B0 (2), B1 (2); Clean: B0 (2)
+//   clip     Dirty: the second clip of the double clip (4), the clipper (2), the first clip of
+//            the double clip (2), the high-gain clip (2); Clean: the clipper (2)
+//   post     A0 (3) | Dirty: A2 and B2 (5), then the double clip's mix
+//   shelves  side shelf (4), clip shelf (4), voicing bands 17 and 18 (14, 15); the channel mix
+//            and level read the two shelves (5)
+//   tone1    Low shelf, High peak, voicing 11, 12 (6-9)
+//   tone2    voicing 13-16 (10-13)
+//
+// with each lane's stage in brackets. The tone vectors take lane k's input from lane k - 1 of
+// the previous iteration (a lane rotation), the first lane from the vector before. Filter state
+// stays in locals for the block.
+
+#include "AmpKernelAvx2.h"
+
+#include <immintrin.h>
+
+#include "AmpPipeline.h"
+
+namespace
+{
+typedef double Double4 __attribute__((vector_size(32)));
+typedef long long Mask4 __attribute__((vector_size(32)));
+
+constexpr int kNone = -1;
+constexpr int kStages = 16;
+
+// One-pole sections by number: A0-A7 are 0-7, B0-B7 are kOnePoleCount + 0-7.
+constexpr int PoleA(int i) { return i; }
+constexpr int PoleB(int i) { return kOnePoleCount + i; }
+
+// What each lane of a vector holds (kNone: nothing, with zero coefficients) and the stage it runs.
+struct Lanes
+{
+  int section[4];
+  int stage[4];
+};
+
+struct ChannelLayout
+{
+  Lanes front, poles, post, shelves;
+};
+
+constexpr Lanes kTone1 = {{kToneLow, kToneHigh, 11, 12}, {6, 7, 8, 9}};
+constexpr Lanes kTone2 = {{13, 14, 15, 16}, {10, 11, 12, 13}};
+
+constexpr ChannelLayout kDirtyLayout = {
+    {{kInputLowPass, kHighGainHighPass, kClipLowPass, kHighGainLowPass}, {0, 0, 1, 1}},
+    {{PoleA(1), PoleB(0), PoleB(1), kNone}, {1, 2, 2, kNone}},
+    {{PoleA(0), PoleA(2), PoleB(2), kNone}, {3, 5, 5, kNone}},
+    {{kHighGainShelf, kClipShelf, 17, 18}, {4, 4, 14, 15}},
+};
+
+constexpr ChannelLayout kCleanLayout = {
+    {{kInputLowPass, kCleanHighPass, kClipLowPass, kCleanLowPass}, {0, 0, 1, 1}},
+    {{kNone, PoleB(0), kNone, kNone}, {kNone, 2, kNone, kNone}},
+    {{PoleA(0), kNone, kNone, kNone}, {3, kNone, kNone, kNone}},
+    {{kCleanShelf, kClipShelf, 17, 18}, {4, 4, 14, 15}},
+};
+
+struct Biquad4
+{
+  Double4 b0, b1, b2, a1, a2, x1, x2, y1, y2;
+};
+
+struct Pole4
+{
+  Double4 b, a, y;
+};
+
+inline Double4 Splat(double v)
+{
+  return Double4{v, v, v, v};
+}
+
+Biquad4 LoadBiquads(const FilterBank& f, const Lanes& lanes)
+{
+  Biquad4 s = {};
+  for (int lane = 0; lane < 4; ++lane)
+    if (const int k = lanes.section[lane]; k != kNone)
+    {
+      s.b0[lane] = f.b0[k];
+      s.b1[lane] = f.b1[k];
+      s.b2[lane] = f.b2[k];
+      s.a1[lane] = f.a1[k];
+      s.a2[lane] = f.a2[k];
+      s.x1[lane] = f.x1[k];
+      s.x2[lane] = f.x2[k];
+      s.y1[lane] = f.y1[k];
+      s.y2[lane] = f.y2[k];
+    }
+  return s;
+}
+
+void StoreBiquads(FilterBank& f, const Lanes& lanes, const Biquad4& s)
+{
+  for (int lane = 0; lane < 4; ++lane)
+    if (const int k = lanes.section[lane]; k != kNone)
+    {
+      f.x1[k] = s.x1[lane];
+      f.x2[k] = s.x2[lane];
+      f.y1[k] = s.y1[lane];
+      f.y2[k] = s.y2[lane];
+    }
+}
+
+OnePoleBank& PoleBank(FilterBank& f, int pole)
+{
+  return pole < kOnePoleCount ? f.poleA : f.poleB;
+}
+
+Pole4 LoadPoles(FilterBank& f, const Lanes& lanes)
+{
+  Pole4 p = {};
+  for (int lane = 0; lane < 4; ++lane)
+    if (const int k = lanes.section[lane]; k != kNone)
+    {
+      const OnePoleBank& bank = PoleBank(f, k);
+      p.b[lane] = bank.b[k % kOnePoleCount];
+      p.a[lane] = bank.a[k % kOnePoleCount];
+      p.y[lane] = bank.y[k % kOnePoleCount];
+    }
+  return p;
+}
+
+void StorePoles(FilterBank& f, const Lanes& lanes, const Pole4& p)
+{
+  for (int lane = 0; lane < 4; ++lane)
+    if (const int k = lanes.section[lane]; k != kNone)
+      PoleBank(f, k).y[k % kOnePoleCount] = p.y[lane];
+}
+
+// Lanes whose stage has no sample in this iteration; those keep their memories. Lanes without a
+// section run on regardless: their coefficients are zero.
+template <class Active>
+__attribute__((always_inline)) inline Mask4 IdleLanes(const Lanes& lanes, const Active& active)
+{
+  auto idle = [&](int lane) -> long long {
+    const int p = lanes.stage[lane];
+    return (p != kNone && !active(p)) ? -1 : 0;
+  };
+  return Mask4{idle(0), idle(1), idle(2), idle(3)};
+}
+
+template <class Active>
+__attribute__((always_inline)) inline bool AnyIdle(const Lanes& lanes, const Active& active)
+{
+  for (int p : lanes.stage)
+    if (p != kNone && !active(p))
+      return true;
+  return false;
+}
+
+inline Double4 Keep(Double4 now, Double4 before, Mask4 idle)
+{
+  return _mm256_blendv_pd(now, before, _mm256_castsi256_pd(idle));
+}
+
+template <class Active>
+__attribute__((always_inline)) inline Double4 Run(Biquad4& s, Double4 x, const Lanes& lanes,
+                                                 const Active& active)
+{
+  const Biquad4 before = s;
+  const Double4 y = BiquadOutput<Double4>(s.b0, s.b1, s.b2, s.a1, s.a2, x, s.x1, s.x2, s.y1, s.y2);
+  s.x2 = s.x1;
+  s.x1 = x;
+  s.y2 = s.y1;
+  s.y1 = y;
+  if (AnyIdle(lanes, active))
+  {
+    const Mask4 idle = IdleLanes(lanes, active);
+    s.x1 = Keep(s.x1, before.x1, idle);
+    s.x2 = Keep(s.x2, before.x2, idle);
+    s.y1 = Keep(s.y1, before.y1, idle);
+    s.y2 = Keep(s.y2, before.y2, idle);
+  }
+  return y;
+}
+
+template <class Active>
+__attribute__((always_inline)) inline Double4 Run(Pole4& p, Double4 x, const Lanes& lanes,
+                                                 const Active& active)
+{
+  const Double4 y = OnePoleOutput<Double4>(p.b, p.a, x, p.y);
+  p.y = AnyIdle(lanes, active) ? Keep(y, p.y, IdleLanes(lanes, active)) : y;
+  return y;
+}
+
+// The clipper on four lanes: the scalar SoftClip's operations, with its selects as a blend.
+inline Double4 SoftClip4(Double4 d)
+{
+  const Double4 signBit = Splat(-0.0);
+  const Double4 magnitude = _mm256_andnot_pd(signBit, d);
+  const Double4 inner = (1.0 - magnitude / 0.4) * d * 0.5 * 10.0;
+  const Double4 rail = _mm256_or_pd(_mm256_and_pd(signBit, d), Splat(0.5));
+  return _mm256_blendv_pd(rail, inner, _mm256_cmp_pd(magnitude, Splat(0.2), _CMP_LT_OQ));
+}
+
+template <int kLane>
+inline Double4 Broadcast(Double4 v)
+{
+  return _mm256_permute4x64_pd(v, kLane * 0x55);
+}
+
+// {v[3], v[0], v[1], v[2]}: lane k gets what lane k - 1 had.
+inline Double4 Rotate(Double4 v)
+{
+  return _mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 3));
+}
+
+template <AmpChannel kChannel>
+void RunPipelined(FilterBank& f, const ChainGains& g, const double* in0, const double* in1,
+                  double* out0, double* out1, int frames)
+{
+  constexpr bool kDirty = kChannel == AmpChannel::Dirty;
+  constexpr ChannelLayout L = kDirty ? kDirtyLayout : kCleanLayout;
+  const Double4 tiny = Splat(kTiny);
+  // The clip vector's gains; the first lane (the second clip of the double clip) takes the first
+  // clip's output as it is.
+  const Double4 clipGains = {1.0, g.clip, g.doubleClip, g.highGain};
+
+  Biquad4 front = LoadBiquads(f, L.front);
+  Biquad4 shelves = LoadBiquads(f, L.shelves);
+  Biquad4 tone1 = LoadBiquads(f, kTone1);
+  Biquad4 tone2 = LoadBiquads(f, kTone2);
+  Pole4 poles = LoadPoles(f, L.poles);
+  Pole4 post = LoadPoles(f, L.post);
+
+  // Pipeline registers: what each vector put out in the last iteration (with kTiny added where
+  // the chain passes it on), and the two before where a later stage needs them.
+  Double4 frontOut = {}, frontOut2 = {}, frontOut3 = {};
+  Double4 polesOut = {};
+  Double4 clipOut = {}, clipOut2 = {};
+  Double4 v2Out = {};
+  Double4 postOut = {};
+  Double4 shelvesOut = {}, shelvesRaw = {};
+  Double4 mixOut = {};
+  Double4 tone1Out = {}, tone2Out = {};
+
+  auto iterate = [&](int j, auto active) __attribute__((always_inline))
+  {
+    double s = 0.0;
+    if (active(0))
+    {
+      const double sum = in1[j] + in0[j];
+      s = (sum - sum == 0.0) ? sum : 0.0;
+    }
+    const Double4 frontIn = _mm256_insertf128_pd(Splat(s), _mm256_castpd256_pd128(frontOut), 1);
+    const Double4 frontNew = Run(front, frontIn, L.front, active) + tiny;
+
+    // {F, u, w, -}: A1 on F, B0 on u, B1 on w.
+    const Double4 polesIn =
+        _mm256_blend_pd(_mm256_permute4x64_pd(frontOut, _MM_SHUFFLE(0, 0, 2, 0)),
+                        Broadcast<0>(polesOut), 0b0100);
+    const Double4 lows = Run(poles, polesIn, L.poles, active);
+    const Double4 polesNew = lows + tiny;
+
+    // {-, u - l + kTiny, w - l + kTiny, side + kTiny} times the gains; the first lane clips
+    // again what the third clipped two iterations ago.
+    Double4 d = (polesIn - lows) + tiny;
+    if constexpr (kDirty)
+      d = _mm256_blend_pd(d, frontOut, 0b1000);
+    d = d * clipGains;
+    if constexpr (kDirty)
+      d = _mm256_blend_pd(d, Broadcast<2>(clipOut2), 0b0001);
+    const Double4 clipNew = SoftClip4(d);
+    const Double4 v2New = polesIn + clipNew;
+
+    // {v, q, q, -}: A0 on u + q, A2 and B2 on the double clip.
+    const Double4 postIn =
+        _mm256_permute4x64_pd(_mm256_blend_pd(clipOut, v2Out, 0b0010), _MM_SHUFFLE(0, 0, 0, 1));
+    const Double4 postRaw = Run(post, postIn, L.post, active);
+    const Double4 postNew = postRaw + tiny;
+
+    double m;
+    if constexpr (kDirty)
+    {
+      const double n = postRaw[2], p = postNew[1], q = postIn[2];
+      const double c = ((q - n + kTiny) * kDoubleClipMix + p) * kDoubleClipScale;
+      const double a = shelvesOut[0] * kHighGainScale;
+      m = ((shelvesOut[1] + a) + c) * g.level;
+    }
+    else
+    {
+      const double d = shelvesOut[0] * kCleanDirectScale;
+      m = (3.0 * shelvesRaw[1] + 3.0 * kTiny + d) * g.level;
+    }
+
+    const Double4 tone1Rot = Rotate(tone1Out);
+    const Double4 tone2Rot = Rotate(tone2Out);
+    const Double4 sideIn = kDirty ? clipOut2 : frontOut3;
+    const Double4 shelvesIn = {sideIn[3], postOut[0], tone2Out[3], shelvesOut[2]};
+    const Double4 shelvesNewRaw = Run(shelves, shelvesIn, L.shelves, active);
+    const Double4 tone1New = Run(tone1, _mm256_blend_pd(tone1Rot, mixOut, 0b0001), kTone1, active);
+    const Double4 tone2New = Run(tone2, _mm256_blend_pd(tone2Rot, tone1Rot, 0b0001), kTone2, active);
+
+    if (active(kStages - 1))
+    {
+      const double out = shelvesNewRaw[3] + kTiny;
+      out0[j - (kStages - 1)] = out;
+      out1[j - (kStages - 1)] = out;
+    }
+
+    frontOut3 = frontOut2;
+    frontOut2 = frontOut;
+    frontOut = frontNew;
+    polesOut = polesNew;
+    clipOut2 = clipOut;
+    clipOut = clipNew;
+    v2Out = v2New;
+    postOut = postNew;
+    shelvesRaw = shelvesNewRaw;
+    shelvesOut = shelvesNewRaw + tiny;
+    mixOut = Splat(m);
+    tone1Out = tone1New + tiny;
+    tone2Out = tone2New + tiny;
+  };
+  RunStages<kStages>(iterate, frames);
+
+  StoreBiquads(f, L.front, front);
+  StoreBiquads(f, L.shelves, shelves);
+  StoreBiquads(f, kTone1, tone1);
+  StoreBiquads(f, kTone2, tone2);
+  StorePoles(f, L.poles, poles);
+  StorePoles(f, L.post, post);
+}
+} // namespace
+
+void RunAmpBlockAvx2(FilterBank& bank, AmpChannel channel, const ChainGains& gains,
+                     const double* in0, const double* in1, double* out0, double* out1, int frames)
+{
+  if (channel == AmpChannel::Clean)
+    RunPipelined<AmpChannel::Clean>(bank, gains, in0, in1, out0, out1, frames);
+  else
+    RunPipelined<AmpChannel::Dirty>(bank, gains, in0, in1, out0, out1, frames);
+}

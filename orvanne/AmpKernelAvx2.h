@@ -1,0 +1,19 @@
+#pragma once
+// The 4-lane build of the block kernel, compiled for AVX2 in its own translation unit; called only
+// once AmpKernelUsable(AmpKernel::Avx2) has said yes.
+
+#include "FilterBank.h"
+
+// The block's fixed gains, worked out by the caller so that this translation unit calls none of
+// the header's inline helpers (see AmpPipeline.h for why).
+struct ChainGains
+{
+  double level;
+  double clip;
+  double doubleClip;
+  double highGain;
+};
+
+// ProcessAmpBlock after its flush, for frames > 0.
+void RunAmpBlockAvx2(FilterBank& bank, AmpChannel channel, const ChainGains& gains,
+                     const double* in0, const double* in1, double* out0, double* out1, int frames);
