@@ -237,6 +237,8 @@ TEST_F(RenderCli, BadInputsFailWithOneLineAndWriteNothing)
     {2, {"mono.wav", "-o", "o.wav", "--preset", "Lead"}, "unknown preset 'Lead'"},
     {2, {"mono.wav", "-o", "o.wav", "--preset", "16"}, "unknown preset 16 (presets are numbered 0 to 15)"},
     {2, {"mono.wav", "-o", "o.wav", "--block", "0"}, "--block 0 is out of range"},
+    {2, {"mono.wav", "-o", "o.wav", "--jobs", "0"}, "--jobs 0 is out of range (1 to 256)"},
+    {2, {"mono.wav", "-o", "o.wav", "--jobs", "two"}, "--jobs needs a whole number of renders, got 'two'"},
     {2, {"mono.wav", "-o", "o.wav", "--oversample", "3"}, "--oversample must be 1, 2, 4 or 8, got '3'"},
     {2, {"mono.wav", "-o", "o.wav", "--block", "+64"}, "--block needs a whole number of frames, got '+64'"},
     {2, {"mono.wav", "-o", "o.wav", "--precision", "48"}, "--precision must be 32 or 64"},
@@ -930,4 +932,75 @@ TEST_F(RenderCli, OversampledRendersAreTimeAlignedWithTheDirectOne)
     EXPECT_NEAR(20 * std::log10(Rms(b) / Rms(a)), 0.0, 0.5);
     EXPECT_EQ(BestLag(a, b, 48), 0);
   }
+}
+
+// Several renders at once: these run the program's worker threads, so they also run under
+// ThreadSanitizer (the "threaded" label of render_jobs_test).
+class RenderJobs : public RenderCli
+{
+protected:
+  // Takes of different lengths and layouts, so renders finish out of order.
+  std::vector<std::string> WriteTakes(int count)
+  {
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+    {
+      const std::string name = "take" + std::to_string(i) + ".wav";
+      const int frames = 3000 + 1500 * (i % 3);
+      const std::vector<double> tone = TestTone(frames, kRate, 150.0 + 40 * i);
+      EXPECT_TRUE(i % 2 ? WriteAudio(Path(name), 2, kRate, kFloatWav, Interleave(tone, TestTone(frames, kRate)))
+                        : WriteAudio(Path(name), 1, kRate, SF_FORMAT_WAV | SF_FORMAT_PCM_24, tone));
+      names.push_back(name);
+    }
+    return names;
+  }
+};
+
+TEST_F(RenderJobs, ParallelRendersWriteTheSameBytesAsOneAtATime)
+{
+  const std::vector<std::string> takes = WriteTakes(6);
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{"--preset", "Dirty"}, {"--oversample", "2", "--tail", "0.05"}})
+  {
+    SCOPED_TRACE(Shown(extra));
+    fs::remove_all(Path("one"));
+    fs::remove_all(Path("many"));
+    std::vector<std::string> args = takes;
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<std::string> one = args, many = args;
+    one.insert(one.end(), {"--out-dir", "one", "--jobs", "1"});
+    many.insert(many.end(), {"--out-dir", "many", "--jobs", "4"});
+    RunResult serial = Run(one);
+    RunResult parallel = Run(many);
+    ASSERT_EQ(serial.status, 0) << serial.err;
+    ASSERT_EQ(parallel.status, 0) << parallel.err;
+    // No terminal, no progress display.
+    EXPECT_EQ(parallel.err, "");
+    EXPECT_EQ(EntryNames(Path("many")), EntryNames(Path("one")));
+    for (const std::string& take : takes)
+      EXPECT_TRUE(Slurp(Path("one") / take) == Slurp(Path("many") / take)) << take;
+  }
+}
+
+TEST_F(RenderJobs, AFailedFileIsNamedAndTheOthersStillRender)
+{
+  const std::vector<std::string> takes = WriteTakes(4);
+  std::ofstream(Path("text.wav")) << "this is not audio\n";
+  fs::create_directory(Path("folder.wav"));
+  ASSERT_EQ(Run({takes[0], takes[1], "--out-dir", "reference", "--jobs", "1"}).status, 0);
+
+  RunResult r = Run({takes[0], "text.wav", takes[1], "folder.wav", "--out-dir", "out", "--jobs", "3"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+  EXPECT_NE(r.err.find("orvanne-render: cannot read 'text.wav'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("orvanne-render: cannot read 'folder.wav': it is a directory"), std::string::npos) << r.err;
+  // The good ones are whole, the bad ones left nothing, not even a temporary file.
+  EXPECT_EQ(EntryNames(Path("out")), (std::set<std::string>{takes[0], takes[1]}));
+  for (int i = 0; i < 2; ++i)
+    EXPECT_TRUE(Slurp(Path("out") / takes[i]) == Slurp(Path("reference") / takes[i])) << takes[i];
+
+  // Nothing to render at all: the output directory is not even made.
+  RunResult none = Run({"text.wav", "--out-dir", "empty"});
+  ExpectOneLineError(none, "orvanne-render", 1, "cannot read 'text.wav'");
+  EXPECT_FALSE(fs::exists(Path("empty")));
 }

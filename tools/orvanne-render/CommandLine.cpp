@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace
 {
 constexpr int kMaxBlockSize = 65536;
@@ -49,6 +53,12 @@ void SplitInline(const std::string& arg, std::string& name, std::string& value, 
   hasValue = arg.compare(0, 2, "--") == 0 && eq != std::string::npos;
   name = hasValue ? arg.substr(0, eq) : arg;
   value = hasValue ? arg.substr(eq + 1) : std::string();
+}
+
+int OnlineCpus()
+{
+  const long n = sysconf(_SC_NPROCESSORS_ONLN);
+  return n < 1 ? 1 : static_cast<int>(std::min<long>(n, kMaxJobs));
 }
 
 bool CheckCombination(const Options& o)
@@ -136,7 +146,7 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
 
     static const char* const kWithValue[] = {"-o",      "--output", "--out-dir",    "--plugin", "--preset",
                                              "--set",   "--state",  "--save-state", "--demo",   "--block",
-                                             "--precision", "--tail", "--bits", "--snapshot", "--fxp", "--oversample",
+                                             "--precision", "--tail", "--bits", "--snapshot", "--fxp", "--oversample", "--jobs",
                                              "--fxb",   "--save-fxp", "--save-fxb"};
     bool known = false;
     for (const char* candidate : kWithValue)
@@ -194,6 +204,15 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
         return Fail("--block %ld is out of range (1 to %d)", n, kMaxBlockSize);
       o.blockSize = static_cast<int>(n);
     }
+    else if (name == "--jobs")
+    {
+      long n = 0;
+      if (!ParseInt(value, n))
+        return Fail("--jobs needs a whole number of renders, got '%s'", value.c_str());
+      if (n < 1 || n > kMaxJobs)
+        return Fail("--jobs %ld is out of range (1 to %d)", n, kMaxJobs);
+      o.jobs = static_cast<int>(n);
+    }
     else if (name == "--oversample")
     {
       long n = 0;
@@ -223,6 +242,8 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
         return Fail("--bits must be 8, 16, 24, 32, float or double, got '%s'", value.c_str());
     }
   }
+  if (o.jobs == 0)
+    o.jobs = OnlineCpus();
   return CheckCombination(o);
 }
 
@@ -272,6 +293,9 @@ void PrintHelp()
         "  --tail SECONDS        keep rendering the amp's decay after the input ends (default 0)\n"
         "  --bits B              output samples: 8, 16, 24, 32, float or double (default: as\n"
         "                        the input where the output format holds that, else 24)\n"
+        "  --jobs N              render N files at once, each in its own plug-in instance\n"
+        "                        (default: the number of online CPUs; the outputs are the\n"
+        "                        same for any N)\n"
         "  -f, --force           replace existing output files (never an input)\n"
         "  --plugin PATH         the plug-in library to load (default: Orvanne.so next to this\n"
         "                        program, else where an installation puts it: ../lib/vst\n"
@@ -285,6 +309,7 @@ void PrintHelp()
         "  --version             show the program's version\n"
         "\n"
         "Exit status: 0 on success, 2 when the command line is wrong (unknown option,\n"
-        "parameter, preset or value), 1 for any other failure.\n",
+        "parameter, preset or value), 1 for any other failure. A file that cannot be read\n"
+        "or written fails alone: the other inputs are still rendered, and the status is 1.\n",
         stdout);
 }

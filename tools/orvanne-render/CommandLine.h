@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+// Renders at once, at most.
+constexpr int kMaxJobs = 256;
+
 enum class SampleFormat
 {
   Keep, // the input's own sample format, or the nearest one the output format can hold
@@ -41,6 +44,7 @@ struct Options
   std::string snapshot;   // --snapshot PNG
   int blockSize = 512;
   int oversample = 1; // the plug-in runs at this multiple of the file's rate
+  int jobs = 0;       // renders at once; 0 until the command line is read, then at least 1
   int precision = 32;
   double tailSeconds = 0.0;
   SampleFormat bits = SampleFormat::Keep;

@@ -2,6 +2,7 @@
 // it loads the built plug-in library and talks to it only through its effect record. --snapshot
 // draws the editor panel of the plug-in code linked into the program (Snapshot.h).
 
+#include "Batch.h"
 #include "CommandLine.h"
 #include "DemoPhrase.h"
 #include "OutputFile.h"
@@ -18,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -47,13 +49,6 @@ bool Exists(const std::string& path)
 {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
-}
-
-std::string JoinPath(const std::string& dir, const std::string& name)
-{
-  if (dir.empty())
-    return name;
-  return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
 std::string ExecutableDirectory()
@@ -172,62 +167,28 @@ int RunDemo(PluginLibrary& library, const Options& options)
     return kExitFailed;
   // The DI's level leaves both presets' peaks below full scale, so the renders take the DI's
   // 24-bit samples.
-  for (const auto& r : renders)
+  ResolvedSettings settings[2];
+  std::vector<Job> jobs;
+  InputFacts facts;
+  if (!CheckInput(di, facts))
+    return kExitFailed;
+  for (int i = 0; i < 2; ++i)
   {
     Options withPreset = options;
-    withPreset.preset = r.preset;
-    ResolvedSettings settings;
-    if (ResolveSettings(library, withPreset, settings) != kResolved ||
-        !RenderFile(library, settings, options, di, r.path))
+    withPreset.preset = renders[i].preset;
+    if (ResolveSettings(library, withPreset, settings[i]) != kResolved)
       return kExitFailed;
+    Job job;
+    job.input = di;
+    job.output = renders[i].path;
+    job.settings = &settings[i];
+    job.frames = facts.frames;
+    job.usable = true;
+    jobs.push_back(job);
   }
+  if (!RenderJobs(library, options, jobs, options.jobs))
+    return kExitFailed;
   return kExitOk;
-}
-
-struct Job
-{
-  std::string input;
-  std::string output;
-};
-
-// Everything that can be known wrong before rendering is checked here, so a run either fails
-// before it writes anything or renders every file.
-bool PlanJobs(const Options& options, std::vector<Job>& jobs)
-{
-  for (const std::string& input : options.inputs)
-    jobs.push_back({input, options.output.empty() ? JoinPath(options.outDir, BaseName(input)) : options.output});
-
-  // Without this, "-o takes/" or "-o takes" naming a directory would be refused as an unknown
-  // audio format.
-  struct stat target;
-  if (!options.output.empty() && stat(options.output.c_str(), &target) == 0 && S_ISDIR(target.st_mode))
-    return Fail("'%s' is a directory (use --out-dir to write into it)", options.output.c_str());
-
-  for (size_t i = 0; i < jobs.size(); ++i)
-  {
-    int inputFormat = 0, outputFormat = 0;
-    if (!CheckInput(jobs[i].input, inputFormat) ||
-        !ChooseOutputFormat(jobs[i].output, inputFormat, options.bits, outputFormat) ||
-        !CheckOutputPath(jobs[i].output, options.inputs, options.force))
-      return false;
-    for (size_t j = 0; j < i; ++j)
-      if (jobs[j].output == jobs[i].output)
-        return Fail("'%s' and '%s' would both be written to '%s'", jobs[j].input.c_str(), jobs[i].input.c_str(),
-                    jobs[i].output.c_str());
-    for (const SavedFile& saved : SavedFiles(options))
-      if (jobs[i].output == saved.path)
-        return Fail("'%s' is given both as an output and for %s", saved.path.c_str(), saved.option);
-  }
-  const std::vector<SavedFile> saved = SavedFiles(options);
-  for (size_t i = 0; i < saved.size(); ++i)
-  {
-    if (!CheckOutputPath(saved[i].path, options.inputs, options.force))
-      return false;
-    for (size_t j = 0; j < i; ++j)
-      if (saved[j].path == saved[i].path)
-        return Fail("'%s' is given both for %s and for %s", saved[i].path.c_str(), saved[j].option, saved[i].option);
-  }
-  return true;
 }
 
 // --save-state, --save-fxp and --save-fxb, each from a fresh instance with the settings applied:
@@ -293,17 +254,15 @@ int main(int argc, char** argv)
     return resolved;
 
   std::vector<Job> jobs;
-  if (!PlanJobs(options, jobs))
+  if (!PlanJobs(options, settings, jobs))
     return kExitFailed;
-  if (!options.outDir.empty() && !MakeDirectories(options.outDir))
+  const bool anyUsable = std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.usable; });
+  if (anyUsable && !options.outDir.empty() && !MakeDirectories(options.outDir))
     return kExitFailed;
 
   if (options.list && !ListPlugin(library, settings))
     return kExitFailed;
   if (!SaveFiles(library, settings, options))
     return kExitFailed;
-  for (const Job& job : jobs)
-    if (!RenderFile(library, settings, options, job.input, job.output))
-      return kExitFailed;
-  return kExitOk;
+  return RenderJobs(library, options, jobs, options.jobs) ? kExitOk : kExitFailed;
 }

@@ -7,14 +7,45 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace
 {
-// The temporary file being written, kept where a signal handler can reach it without locks.
-char gPendingPath[4096];
+// The temporary files being written, kept where a signal handler can reach them without locks.
+// A slot goes from free to claimed (its path being copied in) to active (the handler removes
+// its file) and back to free.
+enum SlotState
+{
+  kSlotFree,
+  kSlotClaimed,
+  kSlotActive,
+};
+struct PendingSlot
+{
+  std::atomic<int> state{kSlotFree};
+  char path[4096];
+};
+PendingSlot gPending[kMaxPendingOutputs];
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the states");
+
+// A slot now holding `path`, or -1 when every slot is taken.
+int ClaimSlot(const char* path, size_t size)
+{
+  for (int i = 0; i < kMaxPendingOutputs; ++i)
+  {
+    int expected = kSlotFree;
+    if (gPending[i].state.compare_exchange_strong(expected, kSlotClaimed))
+    {
+      memcpy(gPending[i].path, path, size);
+      gPending[i].state.store(kSlotActive);
+      return i;
+    }
+  }
+  return -1;
+}
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -63,7 +94,7 @@ bool OutputFile::Create(const std::string& finalPath)
 {
   mFinalPath = finalPath;
   std::string pattern = DirectoryOf(finalPath) + "/." + BaseName(finalPath) + ".XXXXXX";
-  if (pattern.size() >= sizeof gPendingPath)
+  if (pattern.size() >= sizeof gPending[0].path)
     return Fail("cannot write '%s': the path is too long", finalPath.c_str());
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -71,7 +102,7 @@ bool OutputFile::Create(const std::string& finalPath)
   if (mFd < 0)
     return Fail("cannot write '%s': %s", finalPath.c_str(), strerror(errno));
   mTempPath = name.data();
-  memcpy(gPendingPath, name.data(), name.size());
+  mSlot = ClaimSlot(name.data(), name.size());
   fchmod(mFd, CreationMode());
   return true;
 }
@@ -96,7 +127,7 @@ bool OutputFile::Commit()
     Discard();
     return false;
   }
-  gPendingPath[0] = '\0';
+  ReleaseSlot();
   mTempPath.clear();
   return true;
 }
@@ -106,16 +137,25 @@ void OutputFile::Discard()
   if (mFd >= 0)
     close(mFd);
   mFd = -1;
+  ReleaseSlot();
   if (!mTempPath.empty())
     unlink(mTempPath.c_str());
   mTempPath.clear();
-  gPendingPath[0] = '\0';
+}
+
+void OutputFile::ReleaseSlot()
+{
+  if (mSlot < 0)
+    return;
+  gPending[mSlot].state.store(kSlotFree);
+  mSlot = -1;
 }
 
 void OutputFile::RemovePendingFromSignal()
 {
-  if (gPendingPath[0])
-    unlink(gPendingPath);
+  for (PendingSlot& slot : gPending)
+    if (slot.state.load() == kSlotActive)
+      unlink(slot.path);
 }
 
 bool WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes)

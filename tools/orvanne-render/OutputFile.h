@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// How many outputs may be written at once (one per render running in parallel, and the
+// files saved besides).
+constexpr int kMaxPendingOutputs = 256;
+
 // Refuses `path` when it is one of `inputs` (even with --force), when it exists and `force` is
 // off, or when it is not a regular file. Prints the reason.
 bool CheckOutputPath(const std::string& path, const std::vector<std::string>& inputs, bool force);
@@ -25,15 +29,17 @@ public:
   // Flushes, closes and renames the temporary file to its final name.
   bool Commit();
 
-  // Removes the temporary file from a signal handler, if one is being written.
+  // Removes the temporary files being written, from a signal handler.
   static void RemovePendingFromSignal();
 
 private:
   void Discard();
+  void ReleaseSlot();
 
   int mFd = -1;
   std::string mTempPath;
   std::string mFinalPath;
+  int mSlot = -1; // where a signal handler finds mTempPath; -1: none
 };
 
 // Writes `bytes` to `path` through an OutputFile.

@@ -216,8 +216,8 @@ bool WriteOut(SNDFILE* out, std::vector<Sample>& samples, sf_count_t frames, int
 // processReplacing and double for processDoubleReplacing. The output has as many frames.
 template <typename Sample>
 bool Pump(PluginInstance& instance, const Oversampling& oversampling, SNDFILE* in, SNDFILE* out, int channels,
-          int blockSize, sf_count_t inputFrames, sf_count_t tailFrames, long long& clipped, const std::string& label,
-          const std::string& outputPath)
+          int blockSize, sf_count_t inputFrames, sf_count_t tailFrames, long long& clipped, Progress& progress,
+          const std::string& label, const std::string& outputPath)
 {
   PluginStage<Sample> stage(instance, channels, blockSize * oversampling.factor);
   std::vector<Sample> interleaved(static_cast<size_t>(blockSize) * channels, 0);
@@ -239,8 +239,7 @@ bool Pump(PluginInstance& instance, const Oversampling& oversampling, SNDFILE* i
   };
 
   const sf_count_t total = inputFrames + tailFrames;
-  Progress progress(label, total);
-  sf_count_t read = 0, written = 0;
+  sf_count_t written = 0;
   bool inputEnded = false;
   sf_count_t tailLeft = tailFrames;
   while (true)
@@ -271,8 +270,7 @@ bool Pump(PluginInstance& instance, const Oversampling& oversampling, SNDFILE* i
     if (!WriteOut(out, result, ready, channels, clipped, outputPath))
       return false;
     written += ready;
-    read += frames;
-    progress.Update(read);
+    progress.AddFrames(frames);
   }
   if (oversampling.factor > 1 && !chain(nullptr, 0))
     return false;
@@ -316,7 +314,7 @@ bool ChooseOutputFormat(const std::string& outputPath, int inputFormat, SampleFo
   return true;
 }
 
-bool CheckInput(const std::string& path, int& format)
+bool CheckInput(const std::string& path, InputFacts& facts)
 {
   SF_INFO info;
   SndfileHandle file = OpenInput(path, info);
@@ -324,12 +322,16 @@ bool CheckInput(const std::string& path, int& format)
     return false;
   if (info.channels < 1 || info.channels > 2)
     return Fail("cannot render '%s': %d channels (mono and stereo only)", path.c_str(), info.channels);
-  format = info.format;
+  facts.format = info.format;
+  facts.rate = info.samplerate;
+  facts.frames = info.frames;
   return true;
 }
 
+int64_t TailFrames(const Options& options, int rate) { return std::llround(options.tailSeconds * rate); }
+
 bool RenderFile(PluginLibrary& library, const ResolvedSettings& settings, const Options& options,
-                const std::string& inputPath, const std::string& outputPath)
+                const std::string& inputPath, const std::string& outputPath, Progress& progress)
 {
   SF_INFO inInfo;
   SndfileHandle in = OpenInput(inputPath, inInfo);
@@ -374,7 +376,7 @@ bool RenderFile(PluginLibrary& library, const ResolvedSettings& settings, const 
     // gives the same bytes.
     sf_command(out.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
 
-    const sf_count_t tailFrames = static_cast<sf_count_t>(std::llround(options.tailSeconds * inInfo.samplerate));
+    const sf_count_t tailFrames = TailFrames(options, inInfo.samplerate);
     long long clipped = 0;
     Resampler up, down;
     Oversampling oversampling;
@@ -389,9 +391,9 @@ bool RenderFile(PluginLibrary& library, const ResolvedSettings& settings, const 
     }
     instance->Resume();
     bool ok = wide ? Pump<double>(*instance, oversampling, in.get(), out.get(), channels, options.blockSize,
-                                  inInfo.frames, tailFrames, clipped, inputPath, outputPath)
+                                  inInfo.frames, tailFrames, clipped, progress, inputPath, outputPath)
                    : Pump<float>(*instance, oversampling, in.get(), out.get(), channels, options.blockSize,
-                                 inInfo.frames, tailFrames, clipped, inputPath, outputPath);
+                                 inInfo.frames, tailFrames, clipped, progress, inputPath, outputPath);
     instance->Suspend();
     if (!ok)
       return false;

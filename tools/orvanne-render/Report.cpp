@@ -1,9 +1,14 @@
 #include "Report.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace
 {
+std::recursive_mutex gLock;
+void (*gRedraw)(void*) = nullptr;
+void* gRedrawContext = nullptr;
+
 void Print(const char* prefix, const char* format, va_list args)
 {
   char line[1024];
@@ -12,7 +17,12 @@ void Print(const char* prefix, const char* format, va_list args)
   for (char* c = line; *c; ++c)
     if (*c == '\n' || *c == '\r')
       *c = ' ';
+  std::lock_guard<std::recursive_mutex> hold(gLock);
+  if (gRedraw)
+    fputs("\r\033[K", stderr);
   fprintf(stderr, "orvanne-render: %s%s\n", prefix, line);
+  if (gRedraw)
+    gRedraw(gRedrawContext);
 }
 } // namespace
 
@@ -32,3 +42,12 @@ void Warn(const char* format, ...)
   Print("warning: ", format, args);
   va_end(args);
 }
+
+ReportLine::ReportLine(void (*redraw)(void*), void* context)
+{
+  gLock.lock();
+  gRedraw = redraw;
+  gRedrawContext = context;
+}
+
+ReportLine::~ReportLine() { gLock.unlock(); }
