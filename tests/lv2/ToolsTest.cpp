@@ -184,7 +184,12 @@ TEST_F(Lv2Tools, Lv2applyRendersWhatTheVstBuildRenders)
     vst.insert(vst.end(), {"--set", s.vst});
   }
   lv2.push_back(kPluginUri);
+#ifdef ORV_SANITIZER_RUNTIME
+  // Debian's lv2apply is not instrumented: the sanitized bundle needs the runtime loaded first.
+  setenv("LD_PRELOAD", ORV_SANITIZER_RUNTIME, 1);
+#endif
   const RunResult lv2Run = Run(lv2);
+  unsetenv("LD_PRELOAD");
   ASSERT_EQ(lv2Run.status, 0) << Shown(lv2) << lv2Run.err;
   const RunResult vstRun = Run(vst);
   ASSERT_EQ(vstRun.status, 0) << Shown(vst) << vstRun.err;
