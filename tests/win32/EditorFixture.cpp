@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 namespace
 {
 void Fill(RasterMemoryBitmap& b, uint32_t (*colour)(int x, int y))
@@ -57,7 +59,8 @@ HWND TakeHostWindow(int x, int y)
     SetWindowPos(host, HWND_TOP, x, y, r.right - r.left, r.bottom - r.top, SWP_SHOWWINDOW);
   }
   SetForegroundWindow(host);
-  Pump(50);
+  EXPECT_TRUE(PumpUntil([&] { return GetForegroundWindow() == host && IsWindowVisible(host); }))
+      << "the host window never became the active one";
   return host;
 }
 
@@ -66,7 +69,7 @@ void ReturnHostWindow(HWND host) { gFreeHosts.push_back(host); }
 void SendOne(INPUT in)
 {
   SendInput(1, &in, sizeof in);
-  Pump(5);
+  DispatchPending();
 }
 } // namespace
 
@@ -155,14 +158,16 @@ EditorHarness::~EditorHarness()
 {
   editor->CloseEditorWindow();
   ReturnHostWindow(host);
-  Pump(20);
+  DispatchPending();
 }
 
 HWND EditorHarness::Open()
 {
   HWND w = static_cast<HWND>(editor->OpenEditorWindow(host));
-  // The first tick paints the whole panel.
-  Pump(150);
+  if (w)
+  {
+    EXPECT_TRUE(PumpUntil([&] { return Settled(*this); })) << "the first ticks paint the panel";
+  }
   return w;
 }
 
@@ -173,19 +178,43 @@ POINT EditorHarness::ScreenPoint(int x, int y) const
   return p;
 }
 
-void Pump(int milliseconds)
+void DispatchPending()
 {
-  DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
-  do
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
   {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-    {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    Sleep(1);
-  } while (static_cast<LONG>(GetTickCount() - end) < 0);
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+}
+
+void WaitAndDispatch()
+{
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+  DispatchPending();
+}
+
+bool PanelClean(const IGraphicsBase& editor)
+{
+  for (int i = 0; i < editor.ControlCount(); ++i)
+    if (editor.Control(i)->NeedsRedraw())
+      return false;
+  return true;
+}
+
+bool Settled(const EditorHarness& h)
+{
+  return PanelClean(*h.editor) &&
+         (!h.editor->ValueEntryBox() || h.editor->EntryState() == IEditorWindow::EntryIdle);
+}
+
+void DeliverTicks(const EditorHarness& h, int ticks)
+{
+  for (int i = 0; i < ticks; ++i)
+  {
+    SendMessageA(h.Window(), WM_TIMER, IEditorWindow::kEditorTimerId, 0);
+    DispatchPending();
+  }
 }
 
 void MouseMoveTo(POINT p)
@@ -203,6 +232,15 @@ void MouseClick(POINT p, bool right)
   MouseMoveTo(p);
   MouseButton(right, true);
   MouseButton(right, false);
+}
+
+void MouseDoubleClick(POINT p)
+{
+  INPUT in[] = {PointerMoveInput(p),          MouseButtonInput(false, true),
+                MouseButtonInput(false, false), MouseButtonInput(false, true),
+                MouseButtonInput(false, false)};
+  SendInput(5, in, sizeof in[0]);
+  DispatchPending();
 }
 
 void TypeText(const char* text)

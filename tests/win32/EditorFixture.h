@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "WaitUntil.h"
 #include "controls/IBitmapControl.h"
 #include "controls/IKnobControl.h"
 #include "core/IEffectBase.h"
@@ -88,25 +89,28 @@ public:
   double Channel() const { return plug.Param(1)->Value(); }
 };
 
-// Dispatches messages for the given time (the editor's timer runs every 41 ms).
-void Pump(int milliseconds);
-// Pumps until the condition holds or the time runs out; answers the condition.
-template <class F> bool PumpUntil(F condition, int milliseconds = 2000)
-{
-  DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
-  while (!condition())
-  {
-    if (static_cast<LONG>(GetTickCount() - end) > 0)
-      return false;
-    Pump(10);
-  }
-  return true;
-}
+// Dispatches every message already queued, without waiting for more.
+void DispatchPending();
+// Waits briefly for a message to arrive (any kind, the editor's timer included), then dispatches
+// what is queued.
+void WaitAndDispatch();
+// Dispatches messages until the condition holds; false when it never did (see WaitUntil.h).
+template <class F> bool PumpUntil(F condition) { return WaitUntil(condition, WaitAndDispatch); }
+
+// Every control of the panel drawn: nothing left for a timer tick to paint.
+bool PanelClean(const IGraphicsBase& editor);
+// The panel drawn and no value-entry request waiting for a tick: what the screen shows stays.
+bool Settled(const EditorHarness& h);
+// Delivers the editor's timer message directly: ticks counted by the test, not by the clock.
+void DeliverTicks(const EditorHarness& h, int ticks);
 
 // Real input through SendInput, at screen coordinates.
 void MouseMoveTo(POINT p);
 void MouseButton(bool right, bool down);
 void MouseClick(POINT p, bool right = false);
+// Two left clicks at `p` handed to the system in one go, so that no delay on a loaded machine
+// can stretch them beyond the double-click time.
+void MouseDoubleClick(POINT p);
 void TypeText(const char* text);
 void PressKey(WORD vk);
 

@@ -105,30 +105,34 @@ void FocusBox(EditorHarness& h, HWND box)
   PumpUntil([&] { return h.editor->EntryState() == IEditorWindow::EntryEditing; });
 }
 
-// Dispatches one message at a time for the given time, so that a WM_PAINT that keeps coming back
-// cannot hold the loop, and counts the paints the window received.
-int PumpCountingPaints(HWND w, int milliseconds)
-{
-  int paints = 0;
-  DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
-  while (static_cast<LONG>(GetTickCount() - end) < 0)
-  {
-    MSG msg;
-    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-    {
-      Sleep(1);
-      continue;
-    }
-    if (msg.message == WM_PAINT && msg.hwnd == w)
-      ++paints;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-  return paints;
-}
-
 int gThreadTimerTicks = 0;
 void CALLBACK CountThreadTimer(HWND, UINT, UINT_PTR, DWORD) { ++gThreadTimerTicks; }
+
+// Dispatches one message at a time, so that a WM_PAINT that keeps coming back cannot hold the
+// loop, until a thread timer of 20 ms has fired `ticks` times; answers the paints the window
+// received meanwhile. A timer fires only once no paint is pending, so a paint that never ends
+// keeps it silent and the wait runs into its bound.
+int PaintsUntilThreadTimerTicks(HWND w, int ticks)
+{
+  gThreadTimerTicks = 0;
+  UINT_PTR timer = SetTimer(nullptr, 0, 20, CountThreadTimer);
+  int paints = 0;
+  WaitUntil([&] { return gThreadTimerTicks >= ticks; },
+            [&] {
+              MSG msg;
+              if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+              {
+                MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+                return;
+              }
+              if (msg.message == WM_PAINT && msg.hwnd == w)
+                ++paints;
+              TranslateMessage(&msg);
+              DispatchMessageA(&msg);
+            });
+  KillTimer(nullptr, timer);
+  return paints;
+}
 } // namespace
 
 TEST_F(EditorWindowTest, OpensAChildWindowOfTheSharedClass)
@@ -229,7 +233,6 @@ TEST_F(EditorWindowTest, ScreenShowsTheSurfacePixelForPixel)
   h->editor->ShowParamValue(0, 0.75, true);
   h->editor->ShowParamValue(1, 1.0, true);
   HWND w = h->Open();
-  Pump(150);
   std::vector<uint32_t> screen = CaptureWindow(w, kPanelWidth, kPanelHeight);
   const uint32_t* surface = h->editor->SurfacePixels();
   ASSERT_NE(surface, nullptr);
@@ -253,14 +256,14 @@ TEST_F(EditorWindowTest, DraggingTheKnobUpTwiceItsHeightTurnsItFullyUpInOneGestu
   for (int dy = 8; dy <= 72; dy += 8)
     MouseMoveTo(POINT{p.x, p.y - dy});
   MouseButton(false, false);
-  Pump(100);
+  EXPECT_TRUE(PumpUntil([&] { return !h->plug.events.empty() && h->plug.events.back() == "end 0"; }));
 
   EXPECT_DOUBLE_EQ(h->Level(), 1.0);
   EXPECT_EQ(GestureEvents(h->plug), (std::vector<std::string>{"begin", "automate", "end"}));
   EXPECT_EQ(h->plug.events.back(), "end 0");
   EXPECT_EQ(GetCapture(), nullptr);
   // The next ticks repaint the knob with its last frame.
-  Pump(100);
+  EXPECT_TRUE(PumpUntil([&] { return Settled(*h); }));
   std::vector<uint32_t> screen = CaptureWindow(h->Window(), kPanelWidth, kPanelHeight);
   size_t knobCentre = static_cast<size_t>(kKnobY + 18) * kPanelWidth + kKnobX + 18;
   EXPECT_EQ(screen[knobCentre], bitmaps->knob->Row(64 * kKnobSize + 18)[18] & 0xFFFFFFu);
@@ -271,7 +274,7 @@ TEST_F(EditorWindowTest, MovingWithAButtonHeldOutsideOurCaptureDragsNothing)
   HWND w = h->Open();
   // A press that never reached the panel: no capture, so a move with the button held is ignored.
   PostMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(kKnobX + 18, kKnobY + 10));
-  Pump(60);
+  DispatchPending();
   EXPECT_DOUBLE_EQ(h->Level(), 0.5);
   EXPECT_TRUE(h->plug.events.empty()) << ::testing::PrintToString(h->plug.events);
 }
@@ -282,10 +285,10 @@ TEST_F(EditorWindowTest, DoubleClickRestoresTheFirstShownValue)
   h->plug.SetParameterFromGUI(0, 0.8);
   h->editor->ShowParamValue(0, 0.8, true);
   h->plug.events.clear();
-  POINT p = h->ScreenPoint(kKnobX + 18, kKnobY + 18);
-  MouseClick(p);
-  MouseClick(p);
-  Pump(100);
+  MouseDoubleClick(h->ScreenPoint(kKnobX + 18, kKnobY + 18));
+  // Both releases end a gesture, whether or not the system saw a double click.
+  EXPECT_TRUE(PumpUntil(
+      [&] { return std::count(h->plug.events.begin(), h->plug.events.end(), "end 0") == 2; }));
   EXPECT_DOUBLE_EQ(h->Level(), 0.5);
   // First click: begin and end; the double click pushes the default and the second release ends
   // once more, with no second begin.
@@ -301,13 +304,13 @@ TEST_F(EditorWindowTest, WheelNotchesBecomeWholeClicksAtWindowCoordinates)
   for (short delta : {static_cast<short>(-240), static_cast<short>(100), static_cast<short>(-119),
                       static_cast<short>(360)})
     PostMessageA(w, WM_MOUSEWHEEL, MAKEWPARAM(0, delta), MAKELPARAM(inRecorder.x, inRecorder.y));
-  Pump(60);
+  DispatchPending();
   EXPECT_EQ(h->recorder->wheelClicks, (std::vector<int>{-2, 0, 0, 3}));
 
   // On the knob one notch is 0.01, and the wheel sends no gesture.
   POINT onKnob = h->ScreenPoint(kKnobX + 18, kKnobY + 18);
   PostMessageA(w, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(onKnob.x, onKnob.y));
-  Pump(60);
+  DispatchPending();
   EXPECT_NEAR(h->Level(), 0.51, 1e-12);
   EXPECT_EQ(h->plug.events, (std::vector<std::string>{"automate 0 0.510000"}));
 }
@@ -315,9 +318,12 @@ TEST_F(EditorWindowTest, WheelNotchesBecomeWholeClicksAtWindowCoordinates)
 TEST_F(EditorWindowTest, KeysMapToTheirNumbersOthersGoNowhereAndLeavingReachesControls)
 {
   HWND w = h->Open();
-  SetCursorPos(h->ScreenPoint(kRecorder.left + 5, kRecorder.top + 5).x,
-               h->ScreenPoint(kRecorder.left + 5, kRecorder.top + 5).y);
-  Pump(30);
+  const POINT inRecorder = h->ScreenPoint(kRecorder.left + 5, kRecorder.top + 5);
+  SetCursorPos(inRecorder.x, inRecorder.y);
+  ASSERT_TRUE(PumpUntil([&] {
+    POINT p;
+    return GetCursorPos(&p) && p.x == inRecorder.x && p.y == inRecorder.y;
+  }));
   struct Case
   {
     WPARAM vk;
@@ -332,12 +338,12 @@ TEST_F(EditorWindowTest, KeysMapToTheirNumbersOthersGoNowhereAndLeavingReachesCo
     if (c.key >= 0)
       expected.push_back(c.key);
   }
-  Pump(60);
+  DispatchPending();
   EXPECT_EQ(h->recorder->keys, expected);
 
   // The pointer leaving the window reaches every control.
   PostMessageA(w, WM_MOUSELEAVE, 0, 0);
-  Pump(30);
+  DispatchPending();
   EXPECT_EQ(h->recorder->leaves, 1);
 }
 
@@ -350,8 +356,7 @@ TEST_F(EditorWindowTest, ClicksOpenAndCloseTheOverlayAndToggleTheSwitch)
   EXPECT_TRUE(PumpUntil([&] { return h->Channel() == 0.0; }));
 
   MouseClick(h->ScreenPoint(kLogo.left + 10, kLogo.top + 10));
-  EXPECT_TRUE(PumpUntil([&] { return h->overlay->Value() >= 0.5; }));
-  Pump(100);
+  EXPECT_TRUE(PumpUntil([&] { return h->overlay->Value() >= 0.5 && Settled(*h); }));
   // (12, 4) lies on an opaque square of the overlay.
   const size_t probe = 4 * kPanelWidth + 12;
   EXPECT_EQ(CaptureWindow(h->Window(), kPanelWidth, kPanelHeight)[probe], 0x101010u);
@@ -359,7 +364,7 @@ TEST_F(EditorWindowTest, ClicksOpenAndCloseTheOverlayAndToggleTheSwitch)
   MouseClick(h->ScreenPoint(kKnobX + 18, kKnobY + 18));
   EXPECT_TRUE(PumpUntil([&] { return h->overlay->Value() < 0.5; }));
   EXPECT_DOUBLE_EQ(h->Level(), 0.5);
-  Pump(100);
+  EXPECT_TRUE(PumpUntil([&] { return Settled(*h); }));
   EXPECT_EQ(CaptureWindow(h->Window(), kPanelWidth, kPanelHeight)[probe],
             bitmaps->background->Row(4)[12] & 0xFFFFFFu);
 }
@@ -485,7 +490,7 @@ TEST_F(EditorWindowTest, RightClickOnThePanelCancelsAnOpenBox)
   TypeText("0.9");
   // With the box focused the panel neither paints nor takes the mouse: a dirty control stays so.
   h->editor->ShowParamValue(0, 0.6, true);
-  Pump(150);
+  DeliverTicks(*h, 3);
   EXPECT_TRUE(h->editor->Control(1)->NeedsRedraw());
   MouseClick(h->ScreenPoint(10, 300), true);
   EXPECT_TRUE(PumpUntil([&] { return FindValueEntryBox(h->Window()) == nullptr; }));
@@ -503,7 +508,7 @@ TEST_F(EditorWindowTest, RightClickOnThePanelAlsoCancelsAnUnfocusedBox)
   // The press only asks for cancellation: it opens no new box for the switch under it.
   MouseClick(h->ScreenPoint(kSwitchX + 15, kSwitchY + 15), true);
   EXPECT_TRUE(PumpUntil([&] { return FindValueEntryBox(h->Window()) == nullptr; }));
-  Pump(100);
+  DeliverTicks(*h, 3);
   EXPECT_EQ(FindValueEntryBox(h->Window()), nullptr);
   EXPECT_DOUBLE_EQ(h->Channel(), 0.0);
 }
@@ -566,7 +571,7 @@ TEST_F(EditorWindowTest, ResizingClosesABoxWhoseControlGoesAway)
   EXPECT_FALSE(IsWindow(box));
   EXPECT_EQ(h->editor->EntryState(), IEditorWindow::EntryIdle);
   SendMessageA(box, WM_KEYDOWN, VK_RETURN, 1);
-  Pump(100);
+  DeliverTicks(*h, 3);
   EXPECT_EQ(h->editor->EntryState(), IEditorWindow::EntryIdle);
   EXPECT_DOUBLE_EQ(h->Level(), 0.5);
   EXPECT_EQ(h->plug.events, (std::vector<std::string>{"rect 432x357"}));
@@ -581,14 +586,11 @@ TEST_F(EditorWindowTest, AnExposedPanelWithoutControlsCountsAsPainted)
   h->editor->ResizeEditor(kPanelWidth, kPanelHeight);
   ASSERT_EQ(h->editor->ControlCount(), 0);
   InvalidateRect(w, nullptr, FALSE);
-  gThreadTimerTicks = 0;
-  UINT_PTR timer = SetTimer(nullptr, 0, 20, CountThreadTimer);
-  int paints = PumpCountingPaints(w, 250);
-  KillTimer(nullptr, timer);
+  int paints = PaintsUntilThreadTimerTicks(w, 3);
   EXPECT_LE(paints, 2);
   RECT u;
   EXPECT_FALSE(GetUpdateRect(w, &u, FALSE));
-  EXPECT_GT(gThreadTimerTicks, 0);
+  EXPECT_GE(gThreadTimerTicks, 3);
 }
 
 TEST_F(EditorWindowTest, AnUnfocusedBoxFollowsTheParameterAndFocusLossResumesThePanel)
@@ -609,8 +611,9 @@ TEST_F(EditorWindowTest, AnUnfocusedBoxFollowsTheParameterAndFocusLossResumesThe
   FocusBox(*h, box);
   ASSERT_EQ(h->editor->EntryState(), IEditorWindow::EntryEditing);
   SetFocus(h->host);
-  Pump(60);
-  EXPECT_EQ(h->editor->EntryState(), IEditorWindow::EntryIdle);
+  // Unfocused, the ticks run the panel again; one that finds the knob dirty asks the next one to
+  // reload the box text, so the state is idle again only once the panel has settled.
+  EXPECT_TRUE(PumpUntil([&] { return Settled(*h); }));
   EXPECT_EQ(FindValueEntryBox(h->Window()), box);
   h->editor->ShowParamValue(0, 0.3, true);
   EXPECT_TRUE(PumpUntil([&] { return !h->editor->Control(1)->NeedsRedraw(); }));

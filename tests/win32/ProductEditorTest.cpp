@@ -36,7 +36,13 @@ struct OpenProduct
                             r.right - r.left, r.bottom - r.top, nullptr, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
     window = static_cast<HWND>(plug->Editor()->OpenEditorWindow(frame));
-    Pump(200);
+    if (window)
+      WaitUntilDrawn();
+  }
+  // The panel's ticks have painted everything the plug-in changed.
+  void WaitUntilDrawn() const
+  {
+    EXPECT_TRUE(PumpUntil([&] { return PanelClean(*plug->Editor()); }));
   }
   ~OpenProduct()
   {
@@ -92,7 +98,7 @@ TEST(ProductEditor, ScreenEqualsTheWindowlessDrawingOfTheSameState)
       p->Param(4)->SetValue(s.channel);
       p->SyncEditorFromParams();
     }
-    Pump(200);
+    shown.WaitUntilDrawn();
     std::vector<uint32_t> screen = CaptureWindow(shown.window, kWidth, kHeight);
     EXPECT_EQ(Differing(screen, DrawnWithoutWindow(reference)), 0) << "level " << s.level;
   }
@@ -103,12 +109,16 @@ TEST(ProductEditor, ScreenEqualsTheWindowlessDrawingOfTheSameState)
   POINT logo = {39, 297};
   ClientToScreen(shown.window, &logo);
   MouseClick(logo);
-  Pump(200);
   IMouseState left{true, false, false, false, false};
   reference.Editor()->PointerDown(39, 297, left);
   reference.Editor()->PointerUp(39, 297, left);
-  std::vector<uint32_t> screen = CaptureWindow(shown.window, kWidth, kHeight);
   std::vector<uint32_t> drawn = DrawnWithoutWindow(reference);
+  std::vector<uint32_t> screen;
+  // The click reaches the window some time later, and its tick paints later still.
+  PumpUntil([&] {
+    screen = CaptureWindow(shown.window, kWidth, kHeight);
+    return Differing(screen, drawn) == 0;
+  });
   EXPECT_EQ(Differing(screen, drawn), 0);
   EXPECT_GT(Differing(screen, closed), 10000) << "the panel opened";
 }
@@ -133,7 +143,7 @@ TEST(ProductEditor, TwoOpenInstancesShareTheClassAndEachKeepsWorking)
   std::vector<uint32_t> before = CaptureWindow(first.window, kWidth, kHeight);
   first.plug->Param(4)->SetValue(0);
   first.plug->SyncEditorFromParams();
-  Pump(200);
+  first.WaitUntilDrawn();
   std::vector<uint32_t> after = CaptureWindow(first.window, kWidth, kHeight);
   int changed = 0, outsideSwitch = 0;
   for (int y = 0; y < kHeight; ++y)
