@@ -19,7 +19,12 @@
 namespace
 {
 constexpr int kValueEntryId = 99;
-constexpr int kSettleMs = 100; // a little over two editor redraw periods
+// Ticks of the editor's own timer after an action: one to carry out a request of the value-entry
+// box, two to paint what changed (a control that asked for its redraw is drawn twice).
+constexpr int kSettleTicks = 3;
+// A timer that stays silent this long has stopped: the editor no longer redraws.
+constexpr DWORD kTimerPatienceMs = 20000;
+constexpr DWORD kIdlePeriodMs = 20; // how often the host sends effEditIdle
 
 void Say(const char* format, ...)
 {
@@ -48,8 +53,13 @@ public:
 
   bool Open();
   void Close();
-  // Runs the message loop, idling the editor as hosts do.
+  // Runs the message loop, idling the editor as hosts do, for the given time.
   void Idle(int milliseconds);
+  // Runs the message loop until the editor window has received `ticks` timer messages. A timer
+  // message comes only when the queue holds nothing else, so by then all input sent before has
+  // been handled, and what it changed painted, however slowly a loaded machine delivers it.
+  // False when the timer stopped.
+  bool Settle(int ticks = kSettleTicks);
   bool Run(const std::string& line, int lineNumber);
   void ReportParams();
 
@@ -67,8 +77,12 @@ private:
     return p;
   }
   bool Screenshot(const std::string& path);
+  // Dispatches the queued messages (waiting up to `waitMs` for the first); answers how many were
+  // timer messages for the editor window.
+  int Pump(DWORD waitMs);
 
   AEffect* mEffect;
+  DWORD mNextIdle = 0;
   HWND mFrame = nullptr;
   int mWidth = 0;
   int mHeight = 0;
@@ -77,7 +91,6 @@ private:
 void SendOne(INPUT in)
 {
   SendInput(1, &in, sizeof in);
-  Sleep(2);
 }
 
 void MoveTo(POINT p)
@@ -162,7 +175,11 @@ bool EditorHost::Open()
     fprintf(stderr, "vsthost: effEditOpen made no window\n");
     return false;
   }
-  Idle(2 * kSettleMs);
+  if (!Settle())
+  {
+    fprintf(stderr, "vsthost: the editor's timer does not run\n");
+    return false;
+  }
   return true;
 }
 
@@ -172,25 +189,46 @@ void EditorHost::Close()
   Say("editor.closed children=%d", Editor() ? 1 : 0);
 }
 
+int EditorHost::Pump(DWORD waitMs)
+{
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, waitMs, QS_ALLINPUT);
+  int ticks = 0;
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+  {
+    ticks += msg.message == WM_TIMER && msg.hwnd == Editor();
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  if (static_cast<LONG>(GetTickCount() - mNextIdle) >= 0)
+  {
+    Dispatch(effEditIdle);
+    mNextIdle = GetTickCount() + kIdlePeriodMs;
+  }
+  return ticks;
+}
+
 void EditorHost::Idle(int milliseconds)
 {
   DWORD end = GetTickCount() + static_cast<DWORD>(milliseconds);
-  DWORD nextIdle = GetTickCount();
   do
+    Pump(kIdlePeriodMs);
+  while (static_cast<LONG>(GetTickCount() - end) < 0);
+}
+
+bool EditorHost::Settle(int ticks)
+{
+  DWORD lastTick = GetTickCount();
+  for (int seen = 0; seen < ticks;)
   {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-    {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    if (static_cast<LONG>(GetTickCount() - nextIdle) >= 0)
-    {
-      Dispatch(effEditIdle);
-      nextIdle = GetTickCount() + 20;
-    }
-    Sleep(1);
-  } while (static_cast<LONG>(GetTickCount() - end) < 0);
+    int n = Pump(kIdlePeriodMs);
+    if (n > 0)
+      lastTick = GetTickCount();
+    else if (GetTickCount() - lastTick > kTimerPatienceMs)
+      return false;
+    seen += n;
+  }
+  return true;
 }
 
 void EditorHost::ReportParams()
@@ -233,9 +271,11 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
 
   if (op == "wait")
   {
-    int ms = 0;
-    ok = static_cast<bool>(args >> ms);
-    Idle(ms);
+    int ticks = 0;
+    ok = static_cast<bool>(args >> ticks) && ticks > 0 && Settle(ticks);
+    if (!ok)
+      fprintf(stderr, "vsthost: editor script line %d cannot be run: %s\n", lineNumber,
+              line.c_str());
     return ok;
   }
   if (op == "move" && (args >> x >> y))
@@ -252,12 +292,12 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
   }
   else if (op == "dblclick" && (args >> x >> y))
   {
-    MoveTo(Screen(x, y));
-    for (int i = 0; i < 2; ++i)
-    {
-      Button(false, true);
-      Button(false, false);
-    }
+    // One batch: no delay on a loaded machine can stretch the clicks beyond the double-click
+    // time.
+    INPUT in[] = {PointerMoveInput(Screen(x, y)), MouseButtonInput(false, true),
+                  MouseButtonInput(false, false), MouseButtonInput(false, true),
+                  MouseButtonInput(false, false)};
+    SendInput(5, in, sizeof in[0]);
   }
   else if (op == "drag" && (args >> x >> y))
   {
@@ -270,7 +310,7 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
     for (int i = 1; i <= steps; ++i)
     {
       MoveTo(Screen(x + dx * i / steps, y + dy * i / steps));
-      Idle(5);
+      Pump(0);
     }
     Button(false, false);
   }
@@ -341,8 +381,7 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
     if (ok && op == "pick-entry")
     {
       int index = 0;
-      ok = static_cast<bool>(args >> index);
-      Idle(kSettleMs);
+      ok = static_cast<bool>(args >> index) && Settle();
       COMBOBOXINFO info = {};
       info.cbSize = sizeof info;
       ok = ok && GetComboBoxInfo(box, &info) && info.hwndList;
@@ -364,7 +403,7 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
   else if (op == "reopen")
   {
     Close();
-    Idle(kSettleMs);
+    Pump(0);
     VstIntPtr opened = Dispatch(effEditOpen, 0, 0, mFrame);
     Say("editor.open=%lld", static_cast<long long>(opened));
     ok = opened && Editor();
@@ -379,7 +418,12 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
     fprintf(stderr, "vsthost: editor script line %d cannot be run: %s\n", lineNumber, line.c_str());
     return false;
   }
-  Idle(kSettleMs);
+  if (!Settle())
+  {
+    fprintf(stderr, "vsthost: the editor's timer stopped after line %d: %s\n", lineNumber,
+            line.c_str());
+    return false;
+  }
   return true;
 }
 } // namespace

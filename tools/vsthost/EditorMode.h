@@ -4,7 +4,7 @@
 // calling effEditIdle, effEditClose), runs scripted input against it and reports what happened.
 //
 // Script: one action per line, '#' starts a comment; coordinates are editor pixels.
-//   wait MS                  run the message loop for MS milliseconds
+//   wait TICKS               run the message loop until the editor's timer has ticked TICKS times
 //   move X Y                 pointer to (X, Y) (real input through SendInput)
 //   down [right] / up [right]  press / release the left (or right) button where the pointer is
 //   click X Y [right]        move, press, release
@@ -21,8 +21,10 @@
 //   params                   print every parameter as param.N.value=... and param.N.display=...
 //   reopen                   effEditClose, then effEditOpen into the same window
 //   print TEXT               echo "editor.print TEXT" (markers in the output)
-// Each action waits for the editor's next redraw (about 100 ms) before the next one. After the
-// script the editor is closed and the parameters are printed once more.
+// After each action the host runs its message loop until the editor's own timer has ticked three
+// times (opening waits the same way): the input has then been handled and its effects painted,
+// however long a loaded machine takes. A timer that stays silent for 20 s fails the run. After
+// the script the editor is closed and the parameters are printed once more.
 
 #include <string>
 
