@@ -3,9 +3,13 @@
 // its repetitions ("_min"), the figure least disturbed by other load; run with
 // --benchmark_repetitions=N to get it.
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "AmpKernel.h"
 
 namespace orvbench
 {
@@ -17,9 +21,23 @@ inline double Input(int channel, int i)
                       : 0.3 * std::sin(i * 0.0219 + 1.0);
 }
 
+// Makes the block kernel's `kernel` build run for this benchmark (the others interleaved with it
+// select their own); false, with the benchmark marked skipped, where this CPU cannot run it.
+inline bool UseKernel(benchmark::State& state, AmpKernel kernel)
+{
+  if (SelectAmpKernel(kernel))
+    return true;
+  state.SkipWithError("this CPU cannot run the kernel");
+  return false;
+}
+
 inline double Min(const std::vector<double>& v)
 {
   return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
+}
+inline double Max(const std::vector<double>& v)
+{
+  return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end());
 }
 } // namespace orvbench
 

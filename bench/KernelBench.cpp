@@ -26,8 +26,11 @@ std::vector<double> Input(int channel, int frames)
   return v;
 }
 
-void RunBlocks(benchmark::State& state, BlockFn fn, AmpChannel channel)
+void RunBlocks(benchmark::State& state, BlockFn fn, AmpChannel channel,
+               AmpKernel kernel = AmpKernel::Sse2)
 {
+  if (!orvbench::UseKernel(state, kernel))
+    return;
   const int frames = static_cast<int>(state.range(0));
   FilterBank bank;
   DesignFilterBank(bank, kRate, 0.5, 0.5);
@@ -45,8 +48,23 @@ void RunBlocks(benchmark::State& state, BlockFn fn, AmpChannel channel)
       double(state.iterations()) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_Kernel_Dirty(benchmark::State& s) { RunBlocks(s, ProcessAmpBlock, AmpChannel::Dirty); }
-void BM_Kernel_Clean(benchmark::State& s) { RunBlocks(s, ProcessAmpBlock, AmpChannel::Clean); }
+// The SSE2 build is today's shipped kernel, the baseline of the 4-lane one.
+void BM_Kernel_Dirty_Sse2(benchmark::State& s)
+{
+  RunBlocks(s, ProcessAmpBlock, AmpChannel::Dirty, AmpKernel::Sse2);
+}
+void BM_Kernel_Dirty_Avx2(benchmark::State& s)
+{
+  RunBlocks(s, ProcessAmpBlock, AmpChannel::Dirty, AmpKernel::Avx2);
+}
+void BM_Kernel_Clean_Sse2(benchmark::State& s)
+{
+  RunBlocks(s, ProcessAmpBlock, AmpChannel::Clean, AmpKernel::Sse2);
+}
+void BM_Kernel_Clean_Avx2(benchmark::State& s)
+{
+  RunBlocks(s, ProcessAmpBlock, AmpChannel::Clean, AmpKernel::Avx2);
+}
 void BM_Reference_Dirty(benchmark::State& s)
 {
   RunBlocks(s, ProcessAmpBlockReference, AmpChannel::Dirty);
@@ -56,7 +74,8 @@ void BM_Reference_Clean(benchmark::State& s)
   RunBlocks(s, ProcessAmpBlockReference, AmpChannel::Clean);
 }
 
-// A silent block after range(2) seconds of silence that followed a loud phrase: after ten seconds
+// A silent block after range(2) seconds of silence that followed a loud phrase, on the SSE2
+// (range(3) 0) or the AVX2 build (1): after ten seconds
 // every memory has decayed to the kTiny floor, where denormals would slow it down if the floor
 // failed; compared with the same block right after the phrase.
 void BM_SilentBlockAfterSilence(benchmark::State& state)
@@ -64,6 +83,8 @@ void BM_SilentBlockAfterSilence(benchmark::State& state)
   const int frames = static_cast<int>(state.range(0));
   const AmpChannel channel = state.range(1) ? AmpChannel::Dirty : AmpChannel::Clean;
   const int seconds = static_cast<int>(state.range(2));
+  if (!orvbench::UseKernel(state, state.range(3) ? AmpKernel::Avx2 : AmpKernel::Sse2))
+    return;
   FilterBank bank;
   DesignFilterBank(bank, kRate, 0.5, 0.5);
   const AmpSettings settings{channel, LevelGain(0.5), 0.5};
@@ -87,13 +108,12 @@ void BM_SilentBlockAfterSilence(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_Kernel_Dirty) ORV_BLOCK_SIZES;
+BENCHMARK(BM_Kernel_Dirty_Sse2) ORV_BLOCK_SIZES;
+BENCHMARK(BM_Kernel_Dirty_Avx2) ORV_BLOCK_SIZES;
 BENCHMARK(BM_Reference_Dirty) ORV_BLOCK_SIZES;
-BENCHMARK(BM_Kernel_Clean) ORV_BLOCK_SIZES;
+BENCHMARK(BM_Kernel_Clean_Sse2) ORV_BLOCK_SIZES;
+BENCHMARK(BM_Kernel_Clean_Avx2) ORV_BLOCK_SIZES;
 BENCHMARK(BM_Reference_Clean) ORV_BLOCK_SIZES;
 BENCHMARK(BM_SilentBlockAfterSilence)
-    ->Args({64, 1, 0})
-    ->Args({64, 1, 10})
-    ->Args({64, 0, 0})
-    ->Args({64, 0, 10})
+    ->ArgsProduct({{64}, {1, 0}, {0, 10}, {0, 1}})
     ->ComputeStatistics("min", orvbench::Min);

@@ -33,8 +33,10 @@ struct Host
 };
 
 template <class Sample>
-void RunCallback(benchmark::State& state, bool dirty)
+void RunCallback(benchmark::State& state, bool dirty, AmpKernel kernel)
 {
+  if (!orvbench::UseKernel(state, kernel))
+    return;
   const int frames = static_cast<int>(state.range(0));
   Host host(frames, dirty ? 1.0f : 0.0f);
   const size_t n = static_cast<size_t>(frames);
@@ -59,13 +61,21 @@ void RunCallback(benchmark::State& state, bool dirty)
       double(state.iterations()) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_ProcessReplacing_Dirty(benchmark::State& s) { RunCallback<float>(s, true); }
-void BM_ProcessReplacing_Clean(benchmark::State& s) { RunCallback<float>(s, false); }
-void BM_ProcessDoubleReplacing_Dirty(benchmark::State& s) { RunCallback<double>(s, true); }
-void BM_ProcessDoubleReplacing_Clean(benchmark::State& s) { RunCallback<double>(s, false); }
+// Each build of the block kernel through the callbacks; the SSE2 one is today's.
+#define ORV_CALLBACK_BENCH(Name, Sample, Channel, Kernel)                                          \
+  void BM_##Name##_##Channel##_##Kernel(benchmark::State& s)                                       \
+  {                                                                                                \
+    RunCallback<Sample>(s, AmpChannel::Channel == AmpChannel::Dirty, AmpKernel::Kernel);          \
+  }                                                                                                \
+  BENCHMARK(BM_##Name##_##Channel##_##Kernel) ORV_BLOCK_SIZES
+
+ORV_CALLBACK_BENCH(ProcessReplacing, float, Dirty, Sse2);
+ORV_CALLBACK_BENCH(ProcessReplacing, float, Dirty, Avx2);
+ORV_CALLBACK_BENCH(ProcessReplacing, float, Clean, Sse2);
+ORV_CALLBACK_BENCH(ProcessReplacing, float, Clean, Avx2);
+ORV_CALLBACK_BENCH(ProcessDoubleReplacing, double, Dirty, Sse2);
+ORV_CALLBACK_BENCH(ProcessDoubleReplacing, double, Dirty, Avx2);
+ORV_CALLBACK_BENCH(ProcessDoubleReplacing, double, Clean, Sse2);
+ORV_CALLBACK_BENCH(ProcessDoubleReplacing, double, Clean, Avx2);
 } // namespace
 
-BENCHMARK(BM_ProcessReplacing_Dirty) ORV_BLOCK_SIZES;
-BENCHMARK(BM_ProcessReplacing_Clean) ORV_BLOCK_SIZES;
-BENCHMARK(BM_ProcessDoubleReplacing_Dirty) ORV_BLOCK_SIZES;
-BENCHMARK(BM_ProcessDoubleReplacing_Clean) ORV_BLOCK_SIZES;

@@ -1,7 +1,7 @@
 // The block kernel for 4-lane 256-bit vectors. Compiled with -mavx2 -mno-fma -ffp-contract=off:
 // every lane does the scalar chain's IEEE operations in the scalar chain's order, so the output
 // is bit-identical to the sample-by-sample cascade. Nothing here may be reached before the CPU
-// check, which is why it calls none of FilterBank.h's inline functions (AmpPipeline.h says why).
+// check, which is why it calls none of FilterBank.h's inline functions with external linkage.
 //
 // The pipeline is the SSE2 kernel's (FilterBank.cpp): iteration j runs stage p on sample j - p,
 // and each vector gathers four sections, one-poles or clippers that read only what earlier
@@ -25,10 +25,72 @@
 
 #include <immintrin.h>
 
-#include "AmpPipeline.h"
+#include <type_traits>
+#include <utility>
 
+// Everything below has internal linkage: an inline function or template with external linkage
+// would also be emitted, under the same name, by the SSE2 translation units, and the linker could
+// hand them this copy built for AVX2.
 namespace
 {
+// Which stages run in one iteration. In the steady part of a block all do; while the pipeline
+// fills and drains the pattern is known at compile time for blocks of at least kStages - 1
+// frames, so those iterations are unrolled with it folded in; shorter blocks test it at run time.
+struct AllStages
+{
+  constexpr bool operator()(int) const { return true; }
+};
+
+template <int kIteration>
+struct Filling
+{
+  constexpr bool operator()(int p) const { return p <= kIteration; }
+};
+
+template <int kPastEnd>
+struct Draining
+{
+  constexpr bool operator()(int p) const { return p > kPastEnd; }
+};
+
+struct AnyBlockEdge
+{
+  int j, frames;
+  bool operator()(int p) const { return j - p >= 0 && j - p < frames; }
+};
+
+template <class F, int... I>
+__attribute__((always_inline)) inline void Unrolled(F&& f, std::integer_sequence<int, I...>)
+{
+  (f(std::integral_constant<int, I>{}), ...);
+}
+
+// Calls iterate(j, active) for every iteration of a block of `frames` samples, j = 0 ..
+// frames + kStages - 2, with `active(p)` telling whether stage p has a sample in iteration j.
+template <int kStages, class Iterate>
+__attribute__((always_inline)) inline void RunStages(Iterate&& iterate, int frames)
+{
+  constexpr int kEdge = kStages - 1;
+  if (frames >= kEdge)
+  {
+    Unrolled([&](auto n) __attribute__((always_inline)) {
+               iterate(n, Filling<decltype(n)::value>{});
+             },
+             std::make_integer_sequence<int, kEdge>{});
+    for (int j = kEdge; j < frames; ++j)
+      iterate(j, AllStages{});
+    Unrolled([&](auto n) __attribute__((always_inline)) {
+               iterate(frames + n, Draining<decltype(n)::value>{});
+             },
+             std::make_integer_sequence<int, kEdge>{});
+  }
+  else
+  {
+    for (int j = 0; j < frames + kEdge; ++j)
+      iterate(j, AnyBlockEdge{j, frames});
+  }
+}
+
 typedef double Double4 __attribute__((vector_size(32)));
 typedef long long Mask4 __attribute__((vector_size(32)));
 

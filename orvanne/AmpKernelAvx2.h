@@ -5,7 +5,7 @@
 #include "FilterBank.h"
 
 // The block's fixed gains, worked out by the caller so that this translation unit calls none of
-// the header's inline helpers (see AmpPipeline.h for why).
+// the header's inline helpers with external linkage.
 struct ChainGains
 {
   double level;

@@ -1,10 +1,10 @@
 #include "FilterBank.h"
 
 #include <type_traits>
+#include <utility>
 
 #include "AmpKernel.h"
 #include "AmpKernelAvx2.h"
-#include "AmpPipeline.h"
 
 const double kLevelNorm = 1.0 / (1.0 - std::exp(-3.0));
 
@@ -329,6 +329,37 @@ inline Double2 RunPairLanes(BiquadPair& s, Double2 x, bool lo, bool hi)
 
 constexpr int kStages = 15;
 
+// Which stages run in one iteration. In the steady part of a block all do; while the pipeline
+// fills and drains the pattern is known at compile time for blocks of at least kStages - 1
+// frames, so those iterations are unrolled with it folded in; shorter blocks test it at run time.
+struct AllStages
+{
+  constexpr bool operator()(int) const { return true; }
+};
+
+template <int kIteration>
+struct Filling
+{
+  constexpr bool operator()(int p) const { return p <= kIteration; }
+};
+
+template <int kPastEnd>
+struct Draining
+{
+  constexpr bool operator()(int p) const { return p > kPastEnd; }
+};
+
+struct AnyBlockEdge
+{
+  int j, frames;
+  bool operator()(int p) const { return j - p >= 0 && j - p < frames; }
+};
+
+template <class F, int... I>
+inline void Unrolled(F&& f, std::integer_sequence<int, I...>)
+{
+  (f(std::integral_constant<int, I>{}), ...);
+}
 constexpr int kFirstToneStage = 5;
 constexpr int kTonePairs = (kStages - kFirstToneStage) / 2;
 
@@ -469,7 +500,21 @@ void RunPipelined(FilterBank& f, const AmpSettings& settings, const double* in0,
     }
   };
 
-  RunStages<kStages>(iterate, frames);
+  constexpr int kEdge = kStages - 1;
+  if (frames >= kEdge)
+  {
+    Unrolled([&](auto n) { iterate(n, Filling<decltype(n)::value>{}); },
+             std::make_integer_sequence<int, kEdge>{});
+    for (int j = kEdge; j < frames; ++j)
+      iterate(j, AllStages{});
+    Unrolled([&](auto n) { iterate(frames + n, Draining<decltype(n)::value>{}); },
+             std::make_integer_sequence<int, kEdge>{});
+  }
+  else
+  {
+    for (int j = 0; j < frames + kEdge; ++j)
+      iterate(j, AnyBlockEdge{j, frames});
+  }
 
   StorePair(f, kInputLowPass, sideA, front0);
   StorePair(f, kClipLowPass, sideB, front1);
