@@ -23,17 +23,8 @@ OrvanneAmp::OrvanneAmp(audioMasterCallback host)
     : IEffectVST(host, kParamCount, "1-1 2-2", kPresetCount, "Orvanne", "", "Bellwright",
                  ORV_VERSION_PACKED, FourCC("bwov"), FourCC("Bwrt"), 0, false, false, false)
 {
-  Param(kLevel)->DefineContinuous("Level", 0.5, 0.0, 1.0, 0.001, "");
-  Param(kDrive)->DefineContinuous("Drive", 0.5, 0.0, 1.0, 0.001, "");
-  Param(kLow)->DefineContinuous("Low", 0.5, 0.0, 1.0, 0.001, "");
-  Param(kHigh)->DefineContinuous("High", 0.5, 0.0, 1.0, 0.001, "");
-  Param(kChannel)->DefineEnumerated("Channel", 1, 2);
-  Param(kChannel)->AddValueText(0, "Clean");
-  Param(kChannel)->AddValueText(1, "Dirty");
-
-  AddPresetFromValues("Dirty", 0.5, 0.3, 0.5, 0.5, 1);
-  AddPresetFromValues("Clean", 0.5, 0.1, 0.5, 0.5, 0);
-  AddPresetsFromCurrent("Init", kPresetCount - 2);
+  DefineParams(orvanne_params::kParams, kParamCount);
+  AddPresets(orvanne_params::kPresets, kPresetCount);
 
   // Last: attaching shows the values defined above.
   BuildOrvanneEditor(this);

@@ -4,21 +4,20 @@
 // values and the sample rate into the filter bank the signal chain runs.
 
 #include "FilterBank.h"
+#include "OrvanneParams.h"
 #include "vst/IEffectVST.h"
 
 class OrvanneAmp : public IEffectVST
 {
 public:
-  enum ParamIndex
-  {
-    kLevel = 0,
-    kDrive,
-    kLow,
-    kHigh,
-    kChannel,
-    kParamCount
-  };
-  static constexpr int kPresetCount = 16;
+  using ParamIndex = orvanne_params::ParamIndex;
+  static constexpr ParamIndex kLevel = orvanne_params::kLevel;
+  static constexpr ParamIndex kDrive = orvanne_params::kDrive;
+  static constexpr ParamIndex kLow = orvanne_params::kLow;
+  static constexpr ParamIndex kHigh = orvanne_params::kHigh;
+  static constexpr ParamIndex kChannel = orvanne_params::kChannel;
+  static constexpr int kParamCount = orvanne_params::kParamCount;
+  static constexpr int kPresetCount = orvanne_params::kPresetCount;
 
   // Host rates outside this range (or not a number) are refused; the last usable design stays.
   static constexpr double kMinRate = 1000.0;

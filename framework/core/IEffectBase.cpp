@@ -226,6 +226,21 @@ void IEffectBase::SetParameterFromGUI(int index, double normalised)
   ParamChanged(index);
 }
 
+void IEffectBase::DefineParams(const ParamDef* defs, int count)
+{
+  for (int i = 0, n = count < ParamCount() ? count : ParamCount(); i < n; ++i)
+  {
+    const ParamDef& def = defs[i];
+    IParameter* param = Param(i);
+    if (def.kind == Enumerated)
+      param->DefineEnumerated(def.name, static_cast<int>(def.defaultValue), static_cast<int>(def.max) + 1);
+    else
+      param->DefineContinuous(def.name, def.defaultValue, def.min, def.max, def.step, def.label);
+    for (int v = 0; v < def.valueTextCount; ++v)
+      param->AddValueText(v, def.valueTexts[v]);
+  }
+}
+
 void IEffectBase::AttachEditor(IGraphicsBase* editor)
 {
   if (!editor)
@@ -304,6 +319,19 @@ void IEffectBase::AddPresetFromValues(const char* name, ...)
     slot->values.PutDouble(v);
   }
   va_end(values);
+}
+
+void IEffectBase::AddPresets(const PresetDef* presets, int count)
+{
+  for (int p = 0; p < count; ++p)
+  {
+    IPresetSlot* slot = FirstUnusedPreset();
+    if (!slot)
+      return;
+    ClaimUnusedPreset(slot, presets[p].name);
+    for (int i = 0, n = ParamCount(); i < n; ++i)
+      slot->values.PutDouble(presets[p].values[i]);
+  }
 }
 
 void IEffectBase::AddPresetsFromCurrent(const char* name, int count)

@@ -8,6 +8,7 @@
 #include "GrowBuffer.h"
 #include "IChunkBuffer.h"
 #include "IParameter.h"
+#include "ParamDef.h"
 #include "Platform.h"
 #include "PtrArray.h"
 
@@ -125,6 +126,8 @@ public:
 
   int ParamCount() const { return mParams.Count(); }
   IParameter* Param(int index) const { return mParams.Get(index); }
+  // Defines parameter i from defs[i], for as many as both have.
+  void DefineParams(const ParamDef* defs, int count);
   const char* EffectName() const { return mEffectName; }
   const char* ProductName() const { return mProductName; }
   const char* MakerName() const { return mMakerName; }
@@ -154,6 +157,8 @@ public:
   // Presets. One value per parameter: a double, or an int for Enumerated parameters.
   void AddPresetFromValues(const char* name, ...);
   void AddPresetsFromCurrent(const char* name, int count);
+  // Fills the first empty slots, one per entry, in order.
+  void AddPresets(const PresetDef* presets, int count);
   void EnsureOnePreset();
   bool LoadPreset(int index);
   void StoreCurrentPreset(const char* name);

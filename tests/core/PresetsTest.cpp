@@ -224,3 +224,40 @@ TEST_F(Presets, StateRoundTripsBetweenInstances)
   EXPECT_EQ(other.Param(1)->Value(), 0.0);
 }
 } // namespace
+
+TEST(Tables, DefineParametersAndFillProgramsUpToTheShorterSide)
+{
+  static constexpr const char* kTexts[] = {"Off", "Half", "Full"};
+  static constexpr ParamDef kDefs[] = {
+      {"Gain", "gain", Continuous, 0.25, -1.0, 2.0, 0.01, "dB", nullptr, 0},
+      {"Mode", "mode", Enumerated, 2.0, 0.0, 2.0, 1.0, "", kTexts, 3},
+      {"Extra", "extra", Continuous, 0.0, 0.0, 1.0, 0.1, "", nullptr, 0},
+  };
+  static constexpr double kA[] = {1.5, 0.0};
+  static constexpr double kB[] = {-0.5, 1.0};
+  static constexpr PresetDef kPresets[] = {{"A", kA}, {"B", kB}, {"C", kA}};
+
+  TestEffect effect(2, "1-1 2-2", 2);
+  effect.DefineParams(kDefs, 3);
+  const IParameter* gain = effect.Param(0);
+  EXPECT_STREQ(gain->NameText(), "Gain");
+  EXPECT_STREQ(gain->UnitText(), "dB");
+  EXPECT_EQ(gain->Kind(), Continuous);
+  EXPECT_EQ(gain->Value(), 0.25);
+  EXPECT_EQ(gain->Min(), -1.0);
+  EXPECT_EQ(gain->Max(), 2.0);
+  EXPECT_EQ(gain->DisplayPrecision(), 2);
+  const IParameter* mode = effect.Param(1);
+  EXPECT_EQ(mode->Kind(), Enumerated);
+  EXPECT_EQ(mode->Value(), 2.0);
+  EXPECT_EQ(mode->Max(), 2.0);
+  ASSERT_EQ(mode->ValueTextCount(), 3);
+  EXPECT_STREQ(mode->ValueTextFor(1), "Half");
+
+  effect.AddPresets(kPresets, 3);
+  ASSERT_EQ(effect.PresetCount(), 2);
+  EXPECT_STREQ(effect.PresetName(1), "B");
+  ASSERT_TRUE(effect.LoadPreset(1));
+  EXPECT_EQ(gain->Value(), -0.5);
+  EXPECT_EQ(mode->Value(), 1.0);
+}

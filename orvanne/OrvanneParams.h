@@ -1,0 +1,45 @@
+#pragma once
+// Orvanne's five parameters and sixteen programs as data. The plug-in defines itself from these
+// tables, and everything that only needs to describe the plug-in (format metadata, the panel
+// snapshot) reads them without constructing the amp.
+
+#include "core/ParamDef.h"
+
+namespace orvanne_params
+{
+enum ParamIndex
+{
+  kLevel = 0,
+  kDrive,
+  kLow,
+  kHigh,
+  kChannel,
+  kParamCount
+};
+
+inline constexpr const char* kChannelTexts[] = {"Clean", "Dirty"};
+
+inline constexpr ParamDef kParams[kParamCount] = {
+    {"Level", "level", Continuous, 0.5, 0.0, 1.0, 0.001, "", nullptr, 0},
+    {"Drive", "drive", Continuous, 0.5, 0.0, 1.0, 0.001, "", nullptr, 0},
+    {"Low", "low", Continuous, 0.5, 0.0, 1.0, 0.001, "", nullptr, 0},
+    {"High", "high", Continuous, 0.5, 0.0, 1.0, 0.001, "", nullptr, 0},
+    {"Channel", "channel", Enumerated, 1.0, 0.0, 1.0, 1.0, "", kChannelTexts, 2},
+};
+
+inline constexpr int kPresetCount = 16;
+
+inline constexpr double kDirtyValues[kParamCount] = {0.5, 0.3, 0.5, 0.5, 1.0};
+inline constexpr double kCleanValues[kParamCount] = {0.5, 0.1, 0.5, 0.5, 0.0};
+// Every slot after the two factory programs starts at the defaults.
+inline constexpr double kInitValues[kParamCount] = {
+    kParams[kLevel].defaultValue, kParams[kDrive].defaultValue, kParams[kLow].defaultValue,
+    kParams[kHigh].defaultValue, kParams[kChannel].defaultValue};
+
+inline constexpr PresetDef kPresets[kPresetCount] = {
+    {"Dirty", kDirtyValues}, {"Clean", kCleanValues}, {"Init", kInitValues}, {"Init", kInitValues},
+    {"Init", kInitValues},   {"Init", kInitValues},   {"Init", kInitValues}, {"Init", kInitValues},
+    {"Init", kInitValues},   {"Init", kInitValues},   {"Init", kInitValues}, {"Init", kInitValues},
+    {"Init", kInitValues},   {"Init", kInitValues},   {"Init", kInitValues}, {"Init", kInitValues},
+};
+} // namespace orvanne_params
