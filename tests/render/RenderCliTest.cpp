@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <pty.h>
 #include <sndfile.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -1003,4 +1006,49 @@ TEST_F(RenderJobs, AFailedFileIsNamedAndTheOthersStillRender)
   RunResult none = Run({"text.wav", "--out-dir", "empty"});
   ExpectOneLineError(none, "orvanne-render", 1, "cannot read 'text.wav'");
   EXPECT_FALSE(fs::exists(Path("empty")));
+}
+
+// What the program writes to a terminal: `args` run with all three standard streams on a
+// pseudo-terminal.
+std::string RunOnTerminal(std::vector<std::string> args, const fs::path& workDir)
+{
+  std::vector<char*> argv;
+  for (std::string& a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0)
+  {
+    if (chdir(workDir.c_str()) == 0)
+      execv(argv[0], argv.data());
+    _exit(127);
+  }
+  std::string shown;
+  if (pid < 0)
+    return shown;
+  char buffer[4096];
+  ssize_t n;
+  // Reading ends with EIO once the program has exited and closed the terminal.
+  while ((n = read(master, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0)
+      shown.append(buffer, static_cast<size_t>(n));
+  close(master);
+  waitpid(pid, nullptr, 0);
+  return shown;
+}
+
+TEST_F(RenderJobs, ABatchShowsOneProgressLineOnATerminal)
+{
+  std::vector<std::string> args = WriteTakes(3);
+  args.insert(args.begin(), {ORVANNE_RENDER_EXE, "--plugin", ORVANNE_PLUGIN_PATH});
+  args.insert(args.end(), {"--out-dir", "out", "--jobs", "2"});
+  const std::string shown = RunOnTerminal(args, mDir);
+  // Redrawn in place on one line, to the end of the batch, then erased.
+  EXPECT_EQ(shown.find('\n'), std::string::npos) << shown;
+  EXPECT_NE(shown.find("0/3 files"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("100%  3/3 files"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(" elapsed "), std::string::npos) << shown;
+  EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K") << shown;
+  EXPECT_EQ(EntryNames(Path("out")).size(), 3u);
 }
