@@ -27,6 +27,18 @@ bool ParseInt(const std::string& text, long& out)
   return true;
 }
 
+// A whole number from 1 to `max` for `option`; `unit` names what it counts in messages.
+bool ParseCount(const std::string& option, const std::string& value, const char* unit, long max, int& out)
+{
+  long n = 0;
+  if (!ParseInt(value, n))
+    return Fail("%s needs a whole number of %s, got '%s'", option.c_str(), unit, value.c_str());
+  if (n < 1 || n > max)
+    return Fail("%s %ld is out of range (1 to %ld)", option.c_str(), n, max);
+  out = static_cast<int>(n);
+  return true;
+}
+
 bool ParseBits(const std::string& text, SampleFormat& out)
 {
   static const struct
@@ -197,21 +209,13 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
     }
     else if (name == "--block")
     {
-      long n = 0;
-      if (!ParseInt(value, n))
-        return Fail("--block needs a whole number of frames, got '%s'", value.c_str());
-      if (n < 1 || n > kMaxBlockSize)
-        return Fail("--block %ld is out of range (1 to %d)", n, kMaxBlockSize);
-      o.blockSize = static_cast<int>(n);
+      if (!ParseCount(name, value, "frames", kMaxBlockSize, o.blockSize))
+        return false;
     }
     else if (name == "--jobs")
     {
-      long n = 0;
-      if (!ParseInt(value, n))
-        return Fail("--jobs needs a whole number of renders, got '%s'", value.c_str());
-      if (n < 1 || n > kMaxJobs)
-        return Fail("--jobs %ld is out of range (1 to %d)", n, kMaxJobs);
-      o.jobs = static_cast<int>(n);
+      if (!ParseCount(name, value, "renders", kMaxJobs, o.jobs))
+        return false;
     }
     else if (name == "--oversample")
     {

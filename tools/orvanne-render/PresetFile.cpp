@@ -202,6 +202,14 @@ bool ReadChunk(Reader& in, const std::string& path, PresetFile& out)
   return true;
 }
 
+// A record's contents end where its byte size says, and the file where its record does.
+bool CheckEnd(size_t position, size_t end, const std::string& path)
+{
+  if (position != end)
+    return Fail("'%s' is oversized: %zu bytes past the end of its record", path.c_str(), end - position);
+  return true;
+}
+
 bool CheckCount(int32_t count, int expected, const char* what, const std::string& path)
 {
   if (count != expected)
@@ -242,8 +250,8 @@ bool ReadProgram(Reader& in, const PresetTarget& target, const std::string& path
       program.values.push_back(value);
     }
   }
-  if (in.Position() != header.end)
-    return Fail("'%s' is oversized: %zu bytes past the end of its record", path.c_str(), header.end - in.Position());
+  if (!CheckEnd(in.Position(), header.end, path))
+    return false;
   out.programs.push_back(std::move(program));
   return true;
 }
@@ -281,8 +289,8 @@ bool ReadBank(Reader& in, const PresetTarget& target, const std::string& path, P
       in.Skip(program.Position() - in.Position());
     }
   }
-  if (in.Position() != header.end)
-    return Fail("'%s' is oversized: %zu bytes past the end of its record", path.c_str(), header.end - in.Position());
+  if (!CheckEnd(in.Position(), header.end, path))
+    return false;
   return true;
 }
 
@@ -312,8 +320,8 @@ bool ParsePresetFile(const std::vector<uint8_t>& bytes, bool bank, const PresetT
   Reader in(bytes, 0, bytes.size());
   if (!(bank ? ReadBank(in, target, path, out) : ReadProgram(in, target, path, -1, out)))
     return false;
-  if (in.Position() != bytes.size())
-    return Fail("'%s' is oversized: %zu bytes past the end of its record", path.c_str(), bytes.size() - in.Position());
+  if (!CheckEnd(in.Position(), bytes.size(), path))
+    return false;
   if (out.opaque && !target.chunks)
     return Fail("'%s' holds an opaque chunk, and the plug-in keeps no chunks", path.c_str());
   return true;
