@@ -293,7 +293,7 @@ void PrintHelp()
         "  --block N             frames per processing call (default 512)\n"
         "  --precision 32|64     process in single or double precision (default 32)\n"
         "  --oversample N        run the amp at N times the file's rate, N = 1, 2, 4 or 8\n"
-        "                        (default 1); less aliasing, N times the work\n"
+        "                        (default 1): less aliasing for about N times the work\n"
         "  --tail SECONDS        keep rendering the amp's decay after the input ends (default 0)\n"
         "  --bits B              output samples: 8, 16, 24, 32, float or double (default: as\n"
         "                        the input where the output format holds that, else 24)\n"
