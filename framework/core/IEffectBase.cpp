@@ -72,6 +72,7 @@ constexpr HostWord kHostWords[] = {
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 int Smaller(int a, int b) { return a < b ? a : b; }
+int Larger(int a, int b) { return a > b ? a : b; }
 
 void ZeroScratch(GrowBuffer& scratch)
 {
@@ -659,15 +660,14 @@ int IEffectBase::ConnectedOutputCount() const
   return n;
 }
 
-void IEffectBase::SilenceOutputs(float** outputs, double** doubleOutputs, int frames)
+template <typename Sample>
+void IEffectBase::SilenceHostOutputs(Sample** outputs, int from, int to, int frames)
 {
-  for (int j = 0, n = ConnectedOutputCount(); j < n; ++j)
-  {
-    if (outputs)
-      std::memset(outputs[j], 0, static_cast<size_t>(frames) * sizeof(float));
-    else
-      std::memset(doubleOutputs[j], 0, static_cast<size_t>(frames) * sizeof(double));
-  }
+  if (!outputs || frames <= 0)
+    return;
+  for (int j = from; j < to; ++j)
+    if (outputs[j])
+      std::memset(outputs[j], 0, static_cast<size_t>(frames) * sizeof(Sample));
 }
 
 template <typename Sample, typename BindAndRun>
@@ -694,14 +694,16 @@ void IEffectBase::RunInSlices(Sample** inputs, Sample** outputs, Sample** sliceI
   }
 }
 
-void IEffectBase::ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate)
+void IEffectBase::ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate, int hostOutputs)
 {
   IScopedLock lock(mLock);
+  const int connected = ConnectedOutputCount();
+  const int buffers = Larger(hostOutputs, connected);
   // Without scratch storage nothing can be processed; replacing output must still be defined.
   if (frames > 0 && mBlockSize <= 0)
   {
     if (!accumulate)
-      SilenceOutputs(outputs, nullptr, frames);
+      SilenceHostOutputs(outputs, 0, buffers, frames);
     return;
   }
   const int nIn = InputCount();
@@ -712,14 +714,19 @@ void IEffectBase::ProcessFloat(float** inputs, float** outputs, int frames, bool
                 BindOutputBuffers(0, nOut, out);
                 RunFloatBlock(n, accumulate);
               });
+  // Accumulating adds nothing to a buffer no channel feeds.
+  if (!accumulate)
+    SilenceHostOutputs(outputs, connected, buffers, frames);
 }
 
-void IEffectBase::ProcessDouble(double** inputs, double** outputs, int frames)
+void IEffectBase::ProcessDouble(double** inputs, double** outputs, int frames, int hostOutputs)
 {
   IScopedLock lock(mLock);
+  const int connected = ConnectedOutputCount();
+  const int buffers = Larger(hostOutputs, connected);
   if (frames > 0 && mBlockSize <= 0)
   {
-    SilenceOutputs(nullptr, outputs, frames);
+    SilenceHostOutputs(outputs, 0, buffers, frames);
     return;
   }
   const int nIn = InputCount();
@@ -730,4 +737,5 @@ void IEffectBase::ProcessDouble(double** inputs, double** outputs, int frames)
                 BindOutputBuffers(0, nOut, out);
                 RunDoubleBlock(n);
               });
+  SilenceHostOutputs(outputs, connected, buffers, frames);
 }

@@ -195,9 +195,12 @@ public:
   void RestrictToTwoChannels();
   // The safe entry the audio callbacks use: binds and runs in slices of at most BlockSize()
   // frames, so a host that sends more frames than announced never overruns the scratch buffers.
-  // Takes the plug-in lock for the whole call and allocates nothing.
-  void ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate);
-  void ProcessDouble(double** inputs, double** outputs, int frames);
+  // Takes the plug-in lock for the whole call and allocates nothing. The connected channels take
+  // the host's buffers in order; `hostOutputs` says how many buffers `outputs` really holds (a
+  // VST host passes numOutputs whatever it connected). A replacing call silences those beyond the
+  // connected channels', since the host plays them too; an accumulating call leaves them alone.
+  void ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate, int hostOutputs = 0);
+  void ProcessDouble(double** inputs, double** outputs, int frames, int hostOutputs = 0);
 
 private:
   void ParseChannelIO(const char* channelIOStr);
@@ -206,7 +209,8 @@ private:
   bool FillPresetFromCurrent(IPresetSlot* slot, const char* name);
   int ConnectedInputCount() const;
   int ConnectedOutputCount() const;
-  void SilenceOutputs(float** outputs, double** doubleOutputs, int frames);
+  template <typename Sample>
+  void SilenceHostOutputs(Sample** outputs, int from, int to, int frames);
   // Hands `bindAndRun` the host buffers advanced slice by slice, each at most BlockSize() frames;
   // up to BlockSize() frames it gets the host buffers once, with no frames a length of zero.
   template <typename Sample, typename BindAndRun>

@@ -271,7 +271,7 @@ void VSTCALLBACK IEffectVST::VSTAccumulatingCallback(AEffect* effect, float** in
   if (!plug)
     return;
   plug->AskForMidi();
-  plug->ProcessFloat(inputs, outputs, frames, true);
+  plug->ProcessFloat(inputs, outputs, frames, true, plug->OutputCount());
 }
 
 void VSTCALLBACK IEffectVST::VSTReplacingCallback(AEffect* effect, float** inputs, float** outputs,
@@ -281,7 +281,7 @@ void VSTCALLBACK IEffectVST::VSTReplacingCallback(AEffect* effect, float** input
   if (!plug)
     return;
   plug->AskForMidi();
-  plug->ProcessFloat(inputs, outputs, frames, false);
+  plug->ProcessFloat(inputs, outputs, frames, false, plug->OutputCount());
 }
 
 void VSTCALLBACK IEffectVST::VSTDoubleReplacingCallback(AEffect* effect, double** inputs, double** outputs,
@@ -291,7 +291,7 @@ void VSTCALLBACK IEffectVST::VSTDoubleReplacingCallback(AEffect* effect, double*
   if (!plug)
     return;
   plug->AskForMidi();
-  plug->ProcessDouble(inputs, outputs, frames);
+  plug->ProcessDouble(inputs, outputs, frames, plug->OutputCount());
 }
 
 float VSTCALLBACK IEffectVST::VSTGetParameter(AEffect* effect, VstInt32 index)

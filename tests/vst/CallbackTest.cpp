@@ -87,6 +87,82 @@ TEST(AudioCallbacks, BeforeOpenAndAfterBadRate)
       EXPECT_TRUE(std::isfinite(v));
 }
 
+// A host that set a narrower speaker arrangement still passes numInputs and numOutputs buffers and
+// plays all of them: each replacing call must fill every output buffer (processed channel or
+// silence), an accumulating call must add nothing where no channel feeds.
+enum class Callback
+{
+  Accumulating,
+  Replacing,
+  DoubleReplacing
+};
+
+template <typename Sample>
+void RunArrangement(AEffect* e, Callback callback, int ins, int outs, int frames)
+{
+  const Sample canary = Sample(7.5);
+  const int guard = 4; // beyond the block, must stay untouched
+  std::vector<std::vector<Sample>> in(2, std::vector<Sample>(frames + guard)),
+    out(2, std::vector<Sample>(frames + guard, canary));
+  for (int c = 0; c < 2; ++c)
+    for (int s = 0; s < frames; ++s)
+      in[c][s] = Sample(0.001 * (s + 1) * (c == 0 ? 1 : -2));
+  Sample* inPtr[] = {in[0].data(), in[1].data()};
+  Sample* outPtr[] = {out[0].data(), out[1].data()};
+  if constexpr (sizeof(Sample) == sizeof(double))
+    e->processDoubleReplacing(e, inPtr, outPtr, frames);
+  else if (callback == Callback::Accumulating)
+    e->process(e, inPtr, outPtr, frames);
+  else
+    e->processReplacing(e, inPtr, outPtr, frames);
+
+  // The test effect copies channel i's input to its output; an unconnected input is silence.
+  for (int c = 0; c < 2; ++c)
+  {
+    SCOPED_TRACE(testing::Message() << "output " << c);
+    int wrong = 0;
+    for (int s = 0; s < frames; ++s)
+    {
+      const Sample processed = c < outs && c < ins ? in[c][s] : Sample(0);
+      const Sample expected = callback == Callback::Accumulating ? canary + (c < outs ? processed : 0) : processed;
+      wrong += out[c][s] != expected;
+    }
+    EXPECT_EQ(wrong, 0) << "of " << frames << " samples";
+    for (int s = frames; s < frames + guard; ++s)
+      EXPECT_EQ(out[c][s], canary);
+  }
+}
+
+TEST(AudioCallbacks, EveryHostOutputIsWrittenUnderEveryArrangement)
+{
+  const struct
+  {
+    int ins, outs;
+  } arrangements[] = {{2, 2}, {1, 1}, {2, 1}, {1, 2}, {0, 0}, {0, 2}};
+  RecordingHost host;
+  for (const auto& a : arrangements)
+    for (Callback callback : {Callback::Accumulating, Callback::Replacing, Callback::DoubleReplacing})
+      for (int blockSize : {1024, 200}) // one call, or the block in slices
+      {
+        SCOPED_TRACE(testing::Message() << a.ins << " in / " << a.outs << " out, callback "
+                                        << static_cast<int>(callback) << ", block size " << blockSize);
+        EffectPtr e(CreateTestEffect());
+        Dispatch(e.get(), effOpen);
+        Dispatch(e.get(), effSetBlockSize, 0, blockSize);
+        VstSpeakerArrangement in, out;
+        std::memset(&in, 0, sizeof in);
+        std::memset(&out, 0, sizeof out);
+        in.numChannels = a.ins;
+        out.numChannels = a.outs;
+        ASSERT_EQ(Dispatch(e.get(), effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out), 1);
+        ASSERT_EQ(e->numOutputs, 2);
+        if (callback == Callback::DoubleReplacing)
+          RunArrangement<double>(e.get(), callback, a.ins, a.outs, 512);
+        else
+          RunArrangement<float>(e.get(), callback, a.ins, a.outs, 512);
+      }
+}
+
 TEST(AudioCallbacks, MidiPluginAsksForMidiEveryBlock)
 {
   RecordingHost host;
