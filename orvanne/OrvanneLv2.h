@@ -5,6 +5,8 @@
 namespace orvanne_lv2
 {
 constexpr char kPluginUri[] = "urn:bellwright:orvanne";
+// The name hosts list, the VST build's effect name.
+constexpr char kPluginName[] = "Orvanne";
 constexpr char kUiUri[] = "urn:bellwright:orvanne#ui";
 constexpr char kBundleName[] = "Orvanne.lv2";
 constexpr char kDspBinary[] = "Orvanne_dsp.so";
@@ -16,8 +18,7 @@ struct PortName
   const char* name;
 };
 
-// One per parameter, in parameter index order (the control ports come first).
-constexpr const char* kControlSymbols[] = {"level", "drive", "low", "high", "channel"};
+// The control ports come first, one per parameter, named by the parameter table's symbols.
 constexpr PortName kAudioInputs[] = {{"in_l", "In L"}, {"in_r", "In R"}};
 constexpr PortName kAudioOutputs[] = {{"out_l", "Out L"}, {"out_r", "Out R"}};
 } // namespace orvanne_lv2

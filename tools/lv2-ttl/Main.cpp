@@ -1,15 +1,14 @@
 // lv2-ttl OUTDIR: writes Orvanne.lv2's manifest.ttl, orvanne.ttl and presets.ttl into
-// OUTDIR from the plug-in's own parameter and preset definitions, so that the bundle's names,
+// OUTDIR from the plug-in's parameter and program tables, so that the bundle's names,
 // ranges, defaults, texts and presets are the VST build's.
 
 #include <cstdio>
 #include <string>
 
 #include "BundleTtl.h"
-#include "OrvanneAmp.h"
-#include "OrvanneLv2.h"
 #include "OrvVersion.h"
-#include "core/IParameter.h"
+#include "OrvanneLv2.h"
+#include "OrvanneParams.h"
 
 namespace
 {
@@ -25,16 +24,12 @@ TtlBundle DescribeOrvanne()
   bundle.minorVersion = ORV_VERSION_MINOR;
   bundle.microVersion = ORV_VERSION_PATCH;
 
-  OrvanneAmp amp(nullptr);
-  bundle.name = amp.EffectName();
-  for (int i = 0; i < amp.ParamCount(); ++i)
+  bundle.name = orvanne_lv2::kPluginName;
+  for (const ParamDef& def : orvanne_params::kParams)
   {
-    const IParameter& param = *amp.Param(i);
-    TtlControlPort port{orvanne_lv2::kControlSymbols[i], param.NameText(), param.Value(),
-                        param.Min(), param.Max(), param.Kind() == Enumerated, {}};
-    if (port.enumerated)
-      for (int v = static_cast<int>(param.Min()); v <= static_cast<int>(param.Max()); ++v)
-        port.scalePoints.push_back({v, param.ValueTextFor(v)});
+    TtlControlPort port{def.symbol, def.name, def.defaultValue, def.min, def.max, def.kind == Enumerated, {}};
+    for (int v = 0; v < def.valueTextCount; ++v)
+      port.scalePoints.push_back({v, def.valueTexts[v]});
     bundle.controls.push_back(port);
   }
   for (const orvanne_lv2::PortName& port : orvanne_lv2::kAudioInputs)
@@ -43,18 +38,13 @@ TtlBundle DescribeOrvanne()
     bundle.outputs.push_back({port.symbol, port.name});
 
   // The factory programs, each name once: the VST build repeats "Init" to fill its slots.
-  for (int p = 0; p < amp.PresetCount(); ++p)
+  for (const PresetDef& def : orvanne_params::kPresets)
   {
-    const std::string name = amp.PresetName(p);
     bool seen = false;
     for (const TtlPreset& preset : bundle.presets)
-      seen = seen || preset.name == name;
-    if (seen || !amp.LoadPreset(p))
-      continue;
-    TtlPreset preset{name, {}};
-    for (int i = 0; i < amp.ParamCount(); ++i)
-      preset.values.push_back(amp.Param(i)->Value());
-    bundle.presets.push_back(preset);
+      seen = seen || preset.name == def.name;
+    if (!seen)
+      bundle.presets.push_back({def.name, std::vector<double>(def.values, def.values + orvanne_params::kParamCount)});
   }
   return bundle;
 }
