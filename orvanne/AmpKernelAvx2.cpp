@@ -5,21 +5,23 @@
 //
 // The pipeline is the SSE2 kernel's (FilterBank.cpp): iteration j runs stage p on sample j - p,
 // and each vector gathers four sections, one-poles or clippers that read only what earlier
-// iterations left behind, so the four lanes are independent:
+// iterations left behind, so the four lanes are independent. Lanes, with each one's stage:
 //
-//   front    input low-pass (0), side high-pass (0), clip low-pass (1), side low-pass (1)
-//   poles    Dirty: A1 (1), B0 (2), B1 (2); Clean: B0 (2)
-//   clip     Dirty: the second clip of the double clip (4), the clipper (2), the first clip of
-//            the double clip (2), the high-gain clip (2); Clean: the clipper (2)
-//   post     A0 (3) | Dirty: A2 and B2 (5), then the double clip's mix
-//   shelves  side shelf (4), clip shelf (4), voicing bands 17 and 18 (14, 15); the channel mix
-//            and level read the two shelves (5)
-//   tone1    Low shelf, High peak, voicing 11, 12 (6-9)
-//   tone2    voicing 13-16 (10-13)
+//   front    input low-pass (0), side high-pass (0), clip low-pass (2), side low-pass (2)
+//   poles    Dirty: A1 (1), B1 (2), B0 (3); Clean: -, -, B0 (3)
+//   clip     Dirty: second clip of the double clip (5), first clip of the double clip (2), the
+//            clipper (3), high-gain clip (3); Clean: -, -, the clipper (3)
+//   post     Dirty: A2 (6), B2 (6), A0 (4), then the double clip's mix; Clean: -, -, A0 (4)
+//   shelves  voicing 17 (15), voicing 18 (16), clip shelf (5), side shelf (5); the channel mix and
+//            level read the two shelves (6)
+//   tone1    Low shelf (7), voicing 11 (9), 13 (11), 15 (13)
+//   tone2    High peak (8), voicing 12 (10), 14 (12), 16 (14)
 //
-// with each lane's stage in brackets. The tone vectors take lane k's input from lane k - 1 of
-// the previous iteration (a lane rotation), the first lane from the vector before. Filter state
-// stays in locals for the block.
+// The lanes are placed so that most inputs sit in the lane of their source already: tone2 takes
+// tone1's outputs lane for lane, tone1 takes tone2's rotated by one lane. No vector feeds itself
+// from the iteration just before: the front vector's second pair reads its first pair from two
+// iterations back (hence stage 2), so no recursion waits for the whole latency of a section's
+// input path in every iteration. Filter state stays in locals for the block.
 
 #include "AmpKernelAvx2.h"
 
@@ -95,7 +97,7 @@ typedef double Double4 __attribute__((vector_size(32)));
 typedef long long Mask4 __attribute__((vector_size(32)));
 
 constexpr int kNone = -1;
-constexpr int kStages = 16;
+constexpr int kStages = 17;
 
 // One-pole sections by number: A0-A7 are 0-7, B0-B7 are kOnePoleCount + 0-7.
 constexpr int PoleA(int i) { return i; }
@@ -113,21 +115,21 @@ struct ChannelLayout
   Lanes front, poles, post, shelves;
 };
 
-constexpr Lanes kTone1 = {{kToneLow, kToneHigh, 11, 12}, {6, 7, 8, 9}};
-constexpr Lanes kTone2 = {{13, 14, 15, 16}, {10, 11, 12, 13}};
+constexpr Lanes kTone1 = {{kToneLow, 11, 13, 15}, {7, 9, 11, 13}};
+constexpr Lanes kTone2 = {{kToneHigh, 12, 14, 16}, {8, 10, 12, 14}};
 
 constexpr ChannelLayout kDirtyLayout = {
-    {{kInputLowPass, kHighGainHighPass, kClipLowPass, kHighGainLowPass}, {0, 0, 1, 1}},
-    {{PoleA(1), PoleB(0), PoleB(1), kNone}, {1, 2, 2, kNone}},
-    {{PoleA(0), PoleA(2), PoleB(2), kNone}, {3, 5, 5, kNone}},
-    {{kHighGainShelf, kClipShelf, 17, 18}, {4, 4, 14, 15}},
+    {{kInputLowPass, kHighGainHighPass, kClipLowPass, kHighGainLowPass}, {0, 0, 2, 2}},
+    {{PoleA(1), PoleB(1), PoleB(0), kNone}, {1, 2, 3, kNone}},
+    {{PoleA(2), PoleB(2), PoleA(0), kNone}, {6, 6, 4, kNone}},
+    {{17, 18, kClipShelf, kHighGainShelf}, {15, 16, 5, 5}},
 };
 
 constexpr ChannelLayout kCleanLayout = {
-    {{kInputLowPass, kCleanHighPass, kClipLowPass, kCleanLowPass}, {0, 0, 1, 1}},
-    {{kNone, PoleB(0), kNone, kNone}, {kNone, 2, kNone, kNone}},
-    {{PoleA(0), kNone, kNone, kNone}, {3, kNone, kNone, kNone}},
-    {{kCleanShelf, kClipShelf, 17, 18}, {4, 4, 14, 15}},
+    {{kInputLowPass, kCleanHighPass, kClipLowPass, kCleanLowPass}, {0, 0, 2, 2}},
+    {{kNone, kNone, PoleB(0), kNone}, {kNone, kNone, 3, kNone}},
+    {{kNone, kNone, PoleA(0), kNone}, {kNone, kNone, 4, kNone}},
+    {{17, 18, kClipShelf, kCleanShelf}, {15, 16, 5, 5}},
 };
 
 struct Biquad4
@@ -280,6 +282,28 @@ inline Double4 Rotate(Double4 v)
   return _mm256_permute4x64_pd(v, _MM_SHUFFLE(2, 1, 0, 3));
 }
 
+// FlushDecayedMemories, four memories at a time.
+void FlushDecayed(double* v, int n)
+{
+  for (int i = 0; i < n; i += 4)
+  {
+    const Double4 m = _mm256_loadu_pd(v + i);
+    const Double4 tiny = _mm256_cmp_pd(_mm256_andnot_pd(Splat(-0.0), m), Splat(kFlushBelow),
+                                       _CMP_LT_OQ);
+    _mm256_storeu_pd(v + i, _mm256_blendv_pd(m, Double4{}, tiny));
+  }
+}
+
+void FlushDecayedMemories4(FilterBank& f)
+{
+  static_assert(kBiquadCount % 4 == 0 && kOnePoleCount % 4 == 0);
+  double* const memories[] = {f.x1, f.x2, f.y1, f.y2};
+  for (double* v : memories)
+    FlushDecayed(v, kBiquadCount);
+  FlushDecayed(f.poleA.y, kOnePoleCount);
+  FlushDecayed(f.poleB.y, kOnePoleCount);
+}
+
 template <AmpChannel kChannel>
 void RunPipelined(FilterBank& f, const ChainGains& g, const double* in0, const double* in1,
                   double* out0, double* out1, int frames)
@@ -289,7 +313,7 @@ void RunPipelined(FilterBank& f, const ChainGains& g, const double* in0, const d
   const Double4 tiny = Splat(kTiny);
   // The clip vector's gains; the first lane (the second clip of the double clip) takes the first
   // clip's output as it is.
-  const Double4 clipGains = {1.0, g.clip, g.doubleClip, g.highGain};
+  const Double4 clipGains = {1.0, g.doubleClip, g.clip, g.highGain};
 
   Biquad4 front = LoadBiquads(f, L.front);
   Biquad4 shelves = LoadBiquads(f, L.shelves);
@@ -298,94 +322,103 @@ void RunPipelined(FilterBank& f, const ChainGains& g, const double* in0, const d
   Pole4 poles = LoadPoles(f, L.poles);
   Pole4 post = LoadPoles(f, L.post);
 
-  // Pipeline registers: what each vector put out in the last iteration (with kTiny added where
-  // the chain passes it on), and the two before where a later stage needs them.
-  Double4 frontOut = {}, frontOut2 = {}, frontOut3 = {};
-  Double4 polesOut = {};
-  Double4 clipOut = {}, clipOut2 = {};
+  // Pipeline registers that are not a section's own output: the clip vector's last three results,
+  // u + q, the channel mix, and the front vector's two results before last.
+  Double4 frontOut2 = {}, frontOut3 = {};
+  Double4 clipOut = {}, clipOut2 = {}, clipOut3 = {};
   Double4 v2Out = {};
-  Double4 postOut = {};
-  Double4 shelvesOut = {}, shelvesRaw = {};
   Double4 mixOut = {};
-  Double4 tone1Out = {}, tone2Out = {};
 
   auto iterate = [&](int j, auto active) __attribute__((always_inline))
   {
+    // What each vector put out in the last iteration, with kTiny added where the chain passes
+    // it on. (An idle lane has its old memories back here instead of what it just computed;
+    // either way only idle lanes read it.)
+    const Double4 frontOut = front.y1 + tiny;
+    const Double4 polesOut = poles.y + tiny;
+    const Double4 postOut = post.y + tiny;
+    const Double4 shelvesRaw = shelves.y1;
+    const Double4 shelvesOut = shelvesRaw + tiny;
+    const Double4 tone1Out = tone1.y1 + tiny;
+    const Double4 tone2Out = tone2.y1 + tiny;
+
     double s = 0.0;
     if (active(0))
     {
       const double sum = in1[j] + in0[j];
       s = (sum - sum == 0.0) ? sum : 0.0;
     }
-    const Double4 frontIn = _mm256_insertf128_pd(Splat(s), _mm256_castpd256_pd128(frontOut), 1);
-    const Double4 frontNew = Run(front, frontIn, L.front, active) + tiny;
+    Run(front, _mm256_insertf128_pd(Splat(s), _mm256_castpd256_pd128(frontOut2), 1), L.front,
+        active);
 
-    // {F, u, w, -}: A1 on F, B0 on u, B1 on w.
-    const Double4 polesIn =
-        _mm256_blend_pd(_mm256_permute4x64_pd(frontOut, _MM_SHUFFLE(0, 0, 2, 0)),
-                        Broadcast<0>(polesOut), 0b0100);
+    // {F, w, u, -}: A1 on F, B1 on w, B0 on u.
+    const Double4 polesIn = _mm256_blend_pd(frontOut, _mm256_movedup_pd(polesOut), 0b0010);
     const Double4 lows = Run(poles, polesIn, L.poles, active);
-    const Double4 polesNew = lows + tiny;
 
-    // {-, u - l + kTiny, w - l + kTiny, side + kTiny} times the gains; the first lane clips
-    // again what the third clipped two iterations ago.
+    // {-, w - l + kTiny, u - l + kTiny, side + kTiny} times the gains; the first lane clips
+    // again what the second clipped three iterations ago.
     Double4 d = (polesIn - lows) + tiny;
     if constexpr (kDirty)
       d = _mm256_blend_pd(d, frontOut, 0b1000);
     d = d * clipGains;
     if constexpr (kDirty)
-      d = _mm256_blend_pd(d, Broadcast<2>(clipOut2), 0b0001);
+      d = _mm256_blend_pd(d, _mm256_permute_pd(clipOut3, 0b0101), 0b0001);
     const Double4 clipNew = SoftClip4(d);
     const Double4 v2New = polesIn + clipNew;
 
-    // {v, q, q, -}: A0 on u + q, A2 and B2 on the double clip.
-    const Double4 postIn =
-        _mm256_permute4x64_pd(_mm256_blend_pd(clipOut, v2Out, 0b0010), _MM_SHUFFLE(0, 0, 0, 1));
+    // {q, q, v, -}: A2 and B2 on the double clip, A0 on u + q.
+    const Double4 postIn = _mm256_blend_pd(_mm256_movedup_pd(clipOut), v2Out, 0b0100);
     const Double4 postRaw = Run(post, postIn, L.post, active);
-    const Double4 postNew = postRaw + tiny;
 
-    double m;
+    // The channel mix and level, in the low half's lane 1 (Dirty) or lane 0 (Clean).
+    Double4 mix;
     if constexpr (kDirty)
     {
-      const double n = postRaw[2], p = postNew[1], q = postIn[2];
-      const double c = ((q - n + kTiny) * kDoubleClipMix + p) * kDoubleClipScale;
-      const double a = shelvesOut[0] * kHighGainScale;
-      m = ((shelvesOut[1] + a) + c) * g.level;
+      // c = ((q - n + kTiny) * -0.07 + p) * 0.6 in lane 1, p = A2 + kTiny moved over from lane 0.
+      const Double4 c =
+          (((postIn - postRaw) + tiny) * kDoubleClipMix + _mm256_movedup_pd(postRaw + tiny)) *
+          kDoubleClipScale;
+      // {b, a} from the shelves {clip + kTiny, side + kTiny}; lane 1 gets a + b, the same sum.
+      const __m128d shelvesHigh = _mm256_extractf128_pd(shelvesOut, 1);
+      const __m128d ba = shelvesHigh * __m128d{1.0, kHighGainScale};
+      const __m128d m = ((ba + _mm_permute_pd(ba, 0b01)) + _mm256_castpd256_pd128(c)) * g.level;
+      mix = _mm256_permute4x64_pd(_mm256_castpd128_pd256(m), _MM_SHUFFLE(1, 1, 1, 1));
     }
     else
     {
-      const double d = shelvesOut[0] * kCleanDirectScale;
-      m = (3.0 * shelvesRaw[1] + 3.0 * kTiny + d) * g.level;
+      // b = 3 * clip shelf + 3 * kTiny in lane 0, d = (side shelf + kTiny) * 10 moved over.
+      const __m128d shelvesHigh = _mm256_extractf128_pd(shelvesRaw, 1);
+      const __m128d b = shelvesHigh * 3.0 + 3.0 * kTiny;
+      const __m128d d = (shelvesHigh + kTiny) * kCleanDirectScale;
+      const __m128d m = (b + _mm_permute_pd(d, 0b01)) * g.level;
+      mix = _mm256_permute4x64_pd(_mm256_castpd128_pd256(m), _MM_SHUFFLE(0, 0, 0, 0));
     }
 
-    const Double4 tone1Rot = Rotate(tone1Out);
+    // Voicing 17 after tone2's last lane, 18 after 17; the clip shelf after A0, the side shelf
+    // after the high-gain clip (Dirty) or the side low-pass (Clean).
     const Double4 tone2Rot = Rotate(tone2Out);
     const Double4 sideIn = kDirty ? clipOut2 : frontOut3;
-    const Double4 shelvesIn = {sideIn[3], postOut[0], tone2Out[3], shelvesOut[2]};
+    const Double4 shelvesIn =
+        _mm256_blend_pd(_mm256_blend_pd(_mm256_movedup_pd(shelvesOut), tone2Rot, 0b0001),
+                        _mm256_blend_pd(postOut, sideIn, 0b1000), 0b1100);
     const Double4 shelvesNewRaw = Run(shelves, shelvesIn, L.shelves, active);
-    const Double4 tone1New = Run(tone1, _mm256_blend_pd(tone1Rot, mixOut, 0b0001), kTone1, active);
-    const Double4 tone2New = Run(tone2, _mm256_blend_pd(tone2Rot, tone1Rot, 0b0001), kTone2, active);
+    Run(tone1, _mm256_blend_pd(tone2Rot, mixOut, 0b0001), kTone1, active);
+    Run(tone2, tone1Out, kTone2, active);
 
     if (active(kStages - 1))
     {
-      const double out = shelvesNewRaw[3] + kTiny;
+      const double out = shelvesNewRaw[1] + kTiny;
       out0[j - (kStages - 1)] = out;
       out1[j - (kStages - 1)] = out;
     }
 
     frontOut3 = frontOut2;
     frontOut2 = frontOut;
-    frontOut = frontNew;
-    polesOut = polesNew;
+    clipOut3 = clipOut2;
     clipOut2 = clipOut;
     clipOut = clipNew;
     v2Out = v2New;
-    postOut = postNew;
-    shelvesRaw = shelvesNewRaw;
-    shelvesOut = shelvesNewRaw + tiny;
-    mixOut = Splat(m);
-    tone1Out = tone1New + tiny;
-    tone2Out = tone2New + tiny;
+    mixOut = mix;
   };
   RunStages<kStages>(iterate, frames);
 
@@ -401,6 +434,7 @@ void RunPipelined(FilterBank& f, const ChainGains& g, const double* in0, const d
 void RunAmpBlockAvx2(FilterBank& bank, AmpChannel channel, const ChainGains& gains,
                      const double* in0, const double* in1, double* out0, double* out1, int frames)
 {
+  FlushDecayedMemories4(bank);
   if (channel == AmpChannel::Clean)
     RunPipelined<AmpChannel::Clean>(bank, gains, in0, in1, out0, out1, frames);
   else

@@ -14,6 +14,6 @@ struct ChainGains
   double highGain;
 };
 
-// ProcessAmpBlock after its flush, for frames > 0.
+// ProcessAmpBlock for frames > 0, FlushDecayedMemories included.
 void RunAmpBlockAvx2(FilterBank& bank, AmpChannel channel, const ChainGains& gains,
                      const double* in0, const double* in1, double* out0, double* out1, int frames);

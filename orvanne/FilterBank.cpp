@@ -557,7 +557,6 @@ void ProcessAmpBlock(FilterBank& bank, const AmpSettings& settings, const double
 {
   if (frames <= 0)
     return;
-  FlushDecayedMemories(bank);
 #if defined(ORV_AVX2_KERNEL)
   if (SelectedAmpKernel() == AmpKernel::Avx2)
   {
@@ -569,6 +568,7 @@ void ProcessAmpBlock(FilterBank& bank, const AmpSettings& settings, const double
     return;
   }
 #endif
+  FlushDecayedMemories(bank);
   if (settings.channel == AmpChannel::Clean)
     RunPipelined<AmpChannel::Clean>(bank, settings, in0, in1, out0, out1, frames);
   else
