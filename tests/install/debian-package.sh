@@ -9,22 +9,13 @@ BUILD="$1"; VERSION="$2"
 work="$(mktemp -d)"
 trap 'rm -rf -- "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/shipped-files.sh"
 
 cpack --config "$BUILD/CPackConfig.cmake" -B "$work" > "$work/log" 2>&1 || fail "cpack: $(cat "$work/log")"
 deb="$work/orvanne_${VERSION}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "no $(basename "$deb"): $(ls "$work")"
 
-expected="usr/bin/orvanne-render
-usr/lib/vst/Orvanne.so
-usr/share/doc/orvanne/README
-usr/share/doc/orvanne/changelog.gz
-usr/share/doc/orvanne/copyright
-usr/share/man/man1/orvanne-render.1.gz"
-bundle="$BUILD/orvanne/Orvanne.lv2"
-if [ -d "$bundle" ]; then
-    expected+=$'\n'"$(cd "$bundle" && find . -type f | sed 's|^\./|usr/lib/lv2/Orvanne.lv2/|')"
-fi
-expected="$(LC_ALL=C sort <<< "$expected")"
+expected="$(shipped_files "$BUILD" debian | sed 's|^|usr/|')"
 actual="$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | LC_ALL=C sort)"
 [ "$actual" = "$expected" ] || fail "package files differ from the list: $(diff <(echo "$expected") <(echo "$actual"))"
 

@@ -10,19 +10,12 @@ work="$(mktemp -d)"
 trap 'rm -rf -- "$work"' EXIT
 P="$work/prefix"
 fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/shipped-files.sh"
 
 cmake --install "$BUILD" --prefix "$P" > "$work/log" || fail "cmake --install: $(cat "$work/log")"
 
-expected="bin/orvanne-render
-lib/vst/Orvanne.so
-share/doc/orvanne/README
-share/man/man1/orvanne-render.1"
-bundle="$BUILD/orvanne/Orvanne.lv2"
-if [ -d "$bundle" ]; then
-    expected+=$'\n'"$(cd "$bundle" && find . -type f | sed 's|^\./|lib/lv2/Orvanne.lv2/|')"
-fi
+expected="$(shipped_files "$BUILD" plain)"
 actual="$(cd "$P" && find . ! -type d | sed 's|^\./||' | LC_ALL=C sort)"
-expected="$(LC_ALL=C sort <<< "$expected")"
 [ "$actual" = "$expected" ] || fail "installed files differ from the list: $(diff <(echo "$expected") <(echo "$actual"))"
 
 # Installed binaries must not look for libraries in the build tree.
@@ -51,7 +44,7 @@ for option in --version --plugin --snapshot --out-dir; do
     grep -q -- "$option" "$work/man" || fail "the manual page lacks $option"
 done
 
-if [ -d "$bundle" ]; then
+if [ -d "$BUILD/orvanne/Orvanne.lv2" ]; then
     # lilv takes every directory in an LV2_PATH entry for a bundle; P/lib/lv2 holds only ours.
     LV2_PATH="$P/lib/lv2" lv2ls > "$work/lv2ls" || fail "lv2ls failed"
     [ "$(grep -c . "$work/lv2ls")" = 1 ] && grep -qi orvanne "$work/lv2ls" || fail "lv2ls lists: $(cat "$work/lv2ls")"

@@ -1,0 +1,20 @@
+# Sourced by the install tests. shipped_files BUILD-DIR plain|debian prints the files an install
+# of that build tree holds, relative to its prefix, one a line, sorted: the plain list of
+# cmake --install, or the Debian package's, which carries the manual page gzipped and adds the
+# copyright and changelog.
+shipped_files() {
+    local build="$1" kind="$2" man=share/man/man1/orvanne-render.1
+    local list="bin/orvanne-render
+lib/vst/Orvanne.so
+share/doc/orvanne/README"
+    if [ "$kind" = debian ]; then
+        list+=$'\n'"$man.gz"$'\n'share/doc/orvanne/changelog.gz$'\n'share/doc/orvanne/copyright
+    else
+        list+=$'\n'"$man"
+    fi
+    local bundle="$build/orvanne/Orvanne.lv2"
+    if [ -d "$bundle" ]; then
+        list+=$'\n'"$(cd "$bundle" && find . -type f | sed 's|^\./|lib/lv2/Orvanne.lv2/|')"
+    fi
+    LC_ALL=C sort <<< "$list"
+}
