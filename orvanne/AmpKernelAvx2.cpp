@@ -35,6 +35,8 @@
 // hand them this copy built for AVX2.
 namespace
 {
+#define ORV_INLINE __attribute__((always_inline)) inline
+
 // Which stages run in one iteration. In the steady part of a block all do; while the pipeline
 // fills and drains the pattern is known at compile time for blocks of at least kStages - 1
 // frames, so those iterations are unrolled with it folded in; shorter blocks test it at run time.
@@ -62,34 +64,53 @@ struct AnyBlockEdge
 };
 
 template <class F, int... I>
-__attribute__((always_inline)) inline void Unrolled(F&& f, std::integer_sequence<int, I...>)
+ORV_INLINE void Unrolled(F&& f, std::integer_sequence<int, I...>)
 {
   (f(std::integral_constant<int, I>{}), ...);
 }
 
-// Calls iterate(j, active) for every iteration of a block of `frames` samples, j = 0 ..
+template <int kPhase>
+using Phase = std::integral_constant<int, kPhase>;
+
+// Calls iterate(j, active, phase) for every iteration of a block of `frames` samples, j = 0 ..
 // frames + kStages - 2, with `active(p)` telling whether stage p has a sample in iteration j.
-template <int kStages, class Iterate>
-__attribute__((always_inline)) inline void RunStages(Iterate&& iterate, int frames)
+// Iterations alternate between phase 0 and phase 1 (see Biquad4), starting with 0 and ending
+// with 1: a short block may run one more iteration, with every stage idle, and a long block of
+// odd length has swapPhase() called before it drains, so that the drain's phases are constants.
+template <int kStages, class Iterate, class SwapPhase>
+ORV_INLINE void RunStages(Iterate&& iterate, SwapPhase&& swapPhase, int frames)
 {
   constexpr int kEdge = kStages - 1;
+  static_assert(kEdge % 2 == 0, "the steady loop starts on phase 0");
   if (frames >= kEdge)
   {
     Unrolled([&](auto n) __attribute__((always_inline)) {
-               iterate(n, Filling<decltype(n)::value>{});
+               iterate(n, Filling<decltype(n)::value>{}, Phase<decltype(n)::value % 2>{});
              },
              std::make_integer_sequence<int, kEdge>{});
-    for (int j = kEdge; j < frames; ++j)
-      iterate(j, AllStages{});
+    int j = kEdge;
+    for (; j + 1 < frames; j += 2)
+    {
+      iterate(j, AllStages{}, Phase<0>{});
+      iterate(j + 1, AllStages{}, Phase<1>{});
+    }
+    if (j < frames)
+    {
+      iterate(j, AllStages{}, Phase<0>{});
+      swapPhase();
+    }
     Unrolled([&](auto n) __attribute__((always_inline)) {
-               iterate(frames + n, Draining<decltype(n)::value>{});
+               iterate(frames + n, Draining<decltype(n)::value>{}, Phase<decltype(n)::value % 2>{});
              },
              std::make_integer_sequence<int, kEdge>{});
   }
   else
   {
-    for (int j = 0; j < frames + kEdge; ++j)
-      iterate(j, AnyBlockEdge{j, frames});
+    for (int j = 0; j < frames + kEdge; j += 2)
+    {
+      iterate(j, AnyBlockEdge{j, frames}, Phase<0>{});
+      iterate(j + 1, AnyBlockEdge{j + 1, frames}, Phase<1>{});
+    }
   }
 }
 
@@ -132,10 +153,20 @@ constexpr ChannelLayout kCleanLayout = {
     {{17, 18, kClipShelf, kCleanShelf}, {15, 16, 5, 5}},
 };
 
+// The memories take turns instead of moving: in phase P, x[P] and y[P] hold x1 and y1, x[1 - P]
+// and y[1 - P] hold x2 and y2 and take the new input and output, which are x1 and y1 of the next
+// phase. That spares two copies per section and iteration.
 struct Biquad4
 {
-  Double4 b0, b1, b2, a1, a2, x1, x2, y1, y2;
+  Double4 b0, b1, b2, a1, a2, x[2], y[2];
 };
+
+// y1 in phase P: the output of the iteration before.
+template <int kPhase>
+ORV_INLINE Double4 LastOutput(const Biquad4& s)
+{
+  return s.y[kPhase];
+}
 
 struct Pole4
 {
@@ -147,67 +178,65 @@ inline Double4 Splat(double v)
   return Double4{v, v, v, v};
 }
 
-Biquad4 LoadBiquads(const FilterBank& f, const Lanes& lanes)
+// The block's start and end move the memories between the bank and the vectors, inlined so
+// that the lane layout is a constant and each vector is built in registers.
+
+// {value(0), value(1), value(2), value(3)} with 0 for lanes without a section.
+template <class Value>
+ORV_INLINE Double4 Lanewise(const Lanes& lanes, Value value)
 {
-  Biquad4 s = {};
-  for (int lane = 0; lane < 4; ++lane)
-    if (const int k = lanes.section[lane]; k != kNone)
-    {
-      s.b0[lane] = f.b0[k];
-      s.b1[lane] = f.b1[k];
-      s.b2[lane] = f.b2[k];
-      s.a1[lane] = f.a1[k];
-      s.a2[lane] = f.a2[k];
-      s.x1[lane] = f.x1[k];
-      s.x2[lane] = f.x2[k];
-      s.y1[lane] = f.y1[k];
-      s.y2[lane] = f.y2[k];
-    }
-  return s;
+  auto at = [&](int lane) { return lanes.section[lane] == kNone ? 0.0 : value(lanes.section[lane]); };
+  return Double4{at(0), at(1), at(2), at(3)};
 }
 
-void StoreBiquads(FilterBank& f, const Lanes& lanes, const Biquad4& s)
+template <class Store>
+ORV_INLINE void EachLane(const Lanes& lanes, Store store)
 {
   for (int lane = 0; lane < 4; ++lane)
-    if (const int k = lanes.section[lane]; k != kNone)
-    {
-      f.x1[k] = s.x1[lane];
-      f.x2[k] = s.x2[lane];
-      f.y1[k] = s.y1[lane];
-      f.y2[k] = s.y2[lane];
-    }
+    if (lanes.section[lane] != kNone)
+      store(lane, lanes.section[lane]);
 }
 
-OnePoleBank& PoleBank(FilterBank& f, int pole)
+ORV_INLINE Biquad4 LoadBiquads(const FilterBank& f, const Lanes& lanes)
+{
+  auto field = [&](const double(&v)[kBiquadCount]) {
+    return Lanewise(lanes, [&](int k) { return v[k]; });
+  };
+  return {field(f.b0), field(f.b1), field(f.b2), field(f.a1), field(f.a2),
+          {field(f.x1), field(f.x2)}, {field(f.y1), field(f.y2)}};
+}
+
+ORV_INLINE void StoreBiquads(FilterBank& f, const Lanes& lanes, const Biquad4& s)
+{
+  EachLane(lanes, [&](int lane, int k) {
+    f.x1[k] = s.x[0][lane];
+    f.x2[k] = s.x[1][lane];
+    f.y1[k] = s.y[0][lane];
+    f.y2[k] = s.y[1][lane];
+  });
+}
+
+ORV_INLINE OnePoleBank& PoleBank(FilterBank& f, int pole)
 {
   return pole < kOnePoleCount ? f.poleA : f.poleB;
 }
 
-Pole4 LoadPoles(FilterBank& f, const Lanes& lanes)
+ORV_INLINE Pole4 LoadPoles(FilterBank& f, const Lanes& lanes)
 {
-  Pole4 p = {};
-  for (int lane = 0; lane < 4; ++lane)
-    if (const int k = lanes.section[lane]; k != kNone)
-    {
-      const OnePoleBank& bank = PoleBank(f, k);
-      p.b[lane] = bank.b[k % kOnePoleCount];
-      p.a[lane] = bank.a[k % kOnePoleCount];
-      p.y[lane] = bank.y[k % kOnePoleCount];
-    }
-  return p;
+  return {Lanewise(lanes, [&](int k) { return PoleBank(f, k).b[k % kOnePoleCount]; }),
+          Lanewise(lanes, [&](int k) { return PoleBank(f, k).a[k % kOnePoleCount]; }),
+          Lanewise(lanes, [&](int k) { return PoleBank(f, k).y[k % kOnePoleCount]; })};
 }
 
-void StorePoles(FilterBank& f, const Lanes& lanes, const Pole4& p)
+ORV_INLINE void StorePoles(FilterBank& f, const Lanes& lanes, const Pole4& p)
 {
-  for (int lane = 0; lane < 4; ++lane)
-    if (const int k = lanes.section[lane]; k != kNone)
-      PoleBank(f, k).y[k % kOnePoleCount] = p.y[lane];
+  EachLane(lanes, [&](int lane, int k) { PoleBank(f, k).y[k % kOnePoleCount] = p.y[lane]; });
 }
 
 // Lanes whose stage has no sample in this iteration; those keep their memories. Lanes without a
 // section run on regardless: their coefficients are zero.
 template <class Active>
-__attribute__((always_inline)) inline Mask4 IdleLanes(const Lanes& lanes, const Active& active)
+ORV_INLINE Mask4 IdleLanes(const Lanes& lanes, const Active& active)
 {
   auto idle = [&](int lane) -> long long {
     const int p = lanes.stage[lane];
@@ -217,7 +246,7 @@ __attribute__((always_inline)) inline Mask4 IdleLanes(const Lanes& lanes, const 
 }
 
 template <class Active>
-__attribute__((always_inline)) inline bool AnyIdle(const Lanes& lanes, const Active& active)
+ORV_INLINE bool AnyIdle(const Lanes& lanes, const Active& active)
 {
   for (int p : lanes.stage)
     if (p != kNone && !active(p))
@@ -230,29 +259,41 @@ inline Double4 Keep(Double4 now, Double4 before, Mask4 idle)
   return _mm256_blendv_pd(now, before, _mm256_castsi256_pd(idle));
 }
 
-template <class Active>
-__attribute__((always_inline)) inline Double4 Run(Biquad4& s, Double4 x, const Lanes& lanes,
-                                                 const Active& active)
+template <int kPhase, class Active>
+ORV_INLINE Double4 Run(Biquad4& s, Double4 x, const Lanes& lanes, const Active& active)
 {
-  const Biquad4 before = s;
-  const Double4 y = BiquadOutput<Double4>(s.b0, s.b1, s.b2, s.a1, s.a2, x, s.x1, s.x2, s.y1, s.y2);
-  s.x2 = s.x1;
-  s.x1 = x;
-  s.y2 = s.y1;
-  s.y1 = y;
+  Double4 &x1 = s.x[kPhase], &x2 = s.x[1 - kPhase];
+  Double4 &y1 = s.y[kPhase], &y2 = s.y[1 - kPhase];
+  const Double4 y = BiquadOutput<Double4>(s.b0, s.b1, s.b2, s.a1, s.a2, x, x1, x2, y1, y2);
   if (AnyIdle(lanes, active))
   {
+    // An idle lane's memories trade places, so that the next phase finds them as they were.
     const Mask4 idle = IdleLanes(lanes, active);
-    s.x1 = Keep(s.x1, before.x1, idle);
-    s.x2 = Keep(s.x2, before.x2, idle);
-    s.y1 = Keep(s.y1, before.y1, idle);
-    s.y2 = Keep(s.y2, before.y2, idle);
+    const Double4 oldX1 = x1, oldY1 = y1;
+    x1 = Keep(x1, x2, idle);
+    y1 = Keep(y1, y2, idle);
+    x2 = Keep(x, oldX1, idle);
+    y2 = Keep(y, oldY1, idle);
+  }
+  else
+  {
+    x2 = x;
+    y2 = y;
   }
   return y;
 }
 
+ORV_INLINE void SwapPhase(Biquad4& s)
+{
+  const Double4 x0 = s.x[0], y0 = s.y[0];
+  s.x[0] = s.x[1];
+  s.x[1] = x0;
+  s.y[0] = s.y[1];
+  s.y[1] = y0;
+}
+
 template <class Active>
-__attribute__((always_inline)) inline Double4 Run(Pole4& p, Double4 x, const Lanes& lanes,
+ORV_INLINE Double4 Run(Pole4& p, Double4 x, const Lanes& lanes,
                                                  const Active& active)
 {
   const Double4 y = OnePoleOutput<Double4>(p.b, p.a, x, p.y);
@@ -329,18 +370,19 @@ void RunPipelined(FilterBank& f, const ChainGains& g, const double* in0, const d
   Double4 v2Out = {};
   Double4 mixOut = {};
 
-  auto iterate = [&](int j, auto active) __attribute__((always_inline))
+  auto iterate = [&](int j, auto active, auto phase) __attribute__((always_inline))
   {
+    constexpr int P = decltype(phase)::value;
     // What each vector put out in the last iteration, with kTiny added where the chain passes
     // it on. (An idle lane has its old memories back here instead of what it just computed;
     // either way only idle lanes read it.)
-    const Double4 frontOut = front.y1 + tiny;
+    const Double4 frontOut = LastOutput<P>(front) + tiny;
     const Double4 polesOut = poles.y + tiny;
     const Double4 postOut = post.y + tiny;
-    const Double4 shelvesRaw = shelves.y1;
+    const Double4 shelvesRaw = LastOutput<P>(shelves);
     const Double4 shelvesOut = shelvesRaw + tiny;
-    const Double4 tone1Out = tone1.y1 + tiny;
-    const Double4 tone2Out = tone2.y1 + tiny;
+    const Double4 tone1Out = LastOutput<P>(tone1) + tiny;
+    const Double4 tone2Out = LastOutput<P>(tone2) + tiny;
 
     double s = 0.0;
     if (active(0))
@@ -348,7 +390,7 @@ void RunPipelined(FilterBank& f, const ChainGains& g, const double* in0, const d
       const double sum = in1[j] + in0[j];
       s = (sum - sum == 0.0) ? sum : 0.0;
     }
-    Run(front, _mm256_insertf128_pd(Splat(s), _mm256_castpd256_pd128(frontOut2), 1), L.front,
+    Run<P>(front, _mm256_insertf128_pd(Splat(s), _mm256_castpd256_pd128(frontOut2), 1), L.front,
         active);
 
     // {F, w, u, -}: A1 on F, B1 on w, B0 on u.
@@ -401,9 +443,9 @@ void RunPipelined(FilterBank& f, const ChainGains& g, const double* in0, const d
     const Double4 shelvesIn =
         _mm256_blend_pd(_mm256_blend_pd(_mm256_movedup_pd(shelvesOut), tone2Rot, 0b0001),
                         _mm256_blend_pd(postOut, sideIn, 0b1000), 0b1100);
-    const Double4 shelvesNewRaw = Run(shelves, shelvesIn, L.shelves, active);
-    Run(tone1, _mm256_blend_pd(tone2Rot, mixOut, 0b0001), kTone1, active);
-    Run(tone2, tone1Out, kTone2, active);
+    const Double4 shelvesNewRaw = Run<P>(shelves, shelvesIn, L.shelves, active);
+    Run<P>(tone1, _mm256_blend_pd(tone2Rot, mixOut, 0b0001), kTone1, active);
+    Run<P>(tone2, tone1Out, kTone2, active);
 
     if (active(kStages - 1))
     {
@@ -420,7 +462,13 @@ void RunPipelined(FilterBank& f, const ChainGains& g, const double* in0, const d
     v2Out = v2New;
     mixOut = mix;
   };
-  RunStages<kStages>(iterate, frames);
+  auto swapPhase = [&] {
+    SwapPhase(front);
+    SwapPhase(shelves);
+    SwapPhase(tone1);
+    SwapPhase(tone2);
+  };
+  RunStages<kStages>(iterate, swapPhase, frames);
 
   StoreBiquads(f, L.front, front);
   StoreBiquads(f, L.shelves, shelves);
