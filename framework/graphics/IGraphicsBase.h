@@ -80,6 +80,9 @@ public:
   // Whether OpenEditorWindow can make a window here at all; the VST adaptor announces an editor
   // to the host only when it can.
   virtual bool SupportsWindow() const { return false; }
+  // The host's idle call while the window is open, on the thread that opened it: windows that
+  // have no timer of their own (X11) handle their events and redraw here.
+  virtual void IdleEditorWindow() {}
 
   // Takes ownership; answers the control's index.
   int AddControl(IControl* control);

@@ -338,7 +338,11 @@ VstIntPtr VSTCALLBACK IEffectVST::VSTDispatcher(AEffect* effect, VstInt32 opcode
   lock.Enter();
   if (opcode == effEditIdle || opcode == effIdle)
   {
+    // The window's own events and redraw take no lock, as the Windows timer takes none; edits
+    // reach the plug-in through SetParameterFromGUI, which takes it.
     lock.Leave();
+    if (opcode == effEditIdle && plug->Editor())
+      plug->Editor()->IdleEditorWindow();
     return 0;
   }
   plug->TracePoint("IEffectVST::VSTDispatcher", __LINE__, "%d(%s):%d:%d", opcode, "", index,

@@ -4,7 +4,8 @@
 #include "controls/IKnobControl.h"
 #include "core/IEffectBase.h"
 #include "core/Platform.h"
-#include "graphics/PlatformEditor.h"
+#include "graphics/EditorFactory.h"
+#include "graphics/IGraphicsRaster.h"
 
 #ifndef _WIN32
 // Defined by the source generated from the artwork (see EmbedResources.cmake); calling it keeps
@@ -34,8 +35,7 @@ IGraphicsBase* BuildOrvanneEditor(IEffectBase* plug)
   OrvanneEmbeddedResources();
 #endif
   // Frame rate 0: the editor's default applies.
-  PlatformEditor* editor = new PlatformEditor(plug, kWidth, kHeight, 0);
-  editor->SetModuleInstance(platform::ModuleHandle());
+  IGraphicsRaster* editor = CreatePlatformEditor(plug, kWidth, kHeight, 0, platform::ModuleHandle());
 
   editor->SetBackground(kBackgroundId, "img/background.png");
 

@@ -11,7 +11,7 @@
 #include "orvanne/editor/EditorLayout.h"
 #include "core/GrowBuffer.h"
 #include "graphics/BitmapCache.h"
-#include "graphics/PlatformEditor.h"
+#include "graphics/IHeadlessEditor.h"
 #include "raster/RasterBitmap.h"
 
 namespace

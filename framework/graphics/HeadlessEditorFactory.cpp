@@ -1,0 +1,11 @@
+#include "graphics/EditorFactory.h"
+#include "graphics/IHeadlessEditor.h"
+
+// Alone in its file: a binary that links a window layer's factory object leaves this one unused.
+IGraphicsRaster* CreatePlatformEditor(IEffectBase* plug, int width, int height, int frameRate,
+                                      void* moduleInstance)
+{
+  IHeadlessEditor* editor = new IHeadlessEditor(plug, width, height, frameRate);
+  editor->SetModuleInstance(moduleInstance);
+  return editor;
+}

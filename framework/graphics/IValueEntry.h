@@ -1,0 +1,55 @@
+#pragma once
+// What a value-entry box is apart from the widget that shows it: the control and parameter it
+// edits, the request waiting for the next redraw tick, the text it starts with and how a
+// committed text becomes the control's value. Every editor window keeps one and carries its
+// requests out on its tick (EditorTick.h), so typed numbers mean the same on every platform.
+
+#include <cstdint>
+
+class IControl;
+class IParameter;
+
+enum ValueEntryState : int32_t
+{
+  EntryIdle = 0,
+  EntryEditing = 1, // the box has the keyboard focus; the panel suspends its own processing
+  EntryRefresh = 2, // reload the box text from the parameter
+  EntryCancel = 3,  // close the box, change nothing
+  EntryCommit = 4,  // apply the box text, then close it
+};
+
+class IValueEntry
+{
+public:
+  // Room for the text read back from a box: at most 31 typed characters count.
+  static constexpr int kTextSize = 32;
+
+  // Remembers what the box edits; false, with nothing changed, when either is null or a box is
+  // already open. The state is left as it is.
+  bool Begin(IControl* control, IParameter* parameter);
+  // Forgets the box: no control, no parameter, state idle.
+  void End();
+
+  bool IsOpen() const { return mControl != nullptr; }
+  IControl* Control() const { return mControl; }
+  IParameter* Parameter() const { return mParameter; }
+  ValueEntryState State() const { return mState; }
+  void SetState(ValueEntryState state) { mState = state; }
+
+  // The parameter's current value as the box shows it.
+  void CurrentText(char (&text)[kTextSize]) const;
+  // Sets the control from a committed text: an exact value text of an enumerated parameter (value
+  // 0 when none matches) or a typed number (0 when the text does not start with one); only the
+  // first 31 characters count and the parameter clamps what lies outside its range.
+  void Commit(const char* text) const;
+
+private:
+  IControl* mControl = nullptr;
+  IParameter* mParameter = nullptr;
+  ValueEntryState mState = EntryIdle;
+};
+
+// The typed text read as a plain decimal number: leading white space, an optional sign, digits
+// with an optional fraction, an optional exponent. Reading stops at the first character that
+// does not fit, and text that does not start with a number is 0.
+double ReadTypedNumber(const char* text);

@@ -1,0 +1,100 @@
+#include "x11/IX11Editor.h"
+
+#include <cstdint>
+
+#include "core/GrowBuffer.h"
+#include "graphics/BitmapCache.h"
+#include "raster/RasterBitmap.h"
+#include "x11/X11Window.h"
+
+namespace
+{
+void SetEmptyText(GrowBuffer* result)
+{
+  if (!result)
+    return;
+  if (char* text = static_cast<char*>(result->Resize(1)))
+    text[0] = '\0';
+}
+} // namespace
+
+IX11Editor::IX11Editor(IEffectBase* plug, int width, int height, int frameRate)
+  : IGraphicsRaster(plug, width, height, frameRate)
+{
+}
+
+IX11Editor::~IX11Editor() { CloseEditorWindow(); }
+
+void* IX11Editor::OpenEditorWindow(void* parent)
+{
+  // Reopening without a close gives one window, as on Windows; the panel is the same size.
+  CloseEditorWindow();
+  const unsigned long parentId = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent));
+  mWindow = new X11Window(*this);
+  if (!mWindow->Open(parentId))
+  {
+    delete mWindow;
+    mWindow = nullptr;
+    return nullptr;
+  }
+  return reinterpret_cast<void*>(static_cast<uintptr_t>(mWindow->Handle()));
+}
+
+void IX11Editor::CloseEditorWindow()
+{
+  if (!mWindow)
+    return;
+  mWindow->Close();
+  delete mWindow;
+  mWindow = nullptr;
+}
+
+void* IX11Editor::WindowHandle() const
+{
+  return mWindow ? reinterpret_cast<void*>(static_cast<uintptr_t>(mWindow->Handle())) : nullptr;
+}
+
+void IX11Editor::IdleEditorWindow()
+{
+  if (mWindow)
+    mWindow->Idle();
+}
+
+bool IX11Editor::PresentRegion(const IBounds& region)
+{
+  if (mWindow)
+    mWindow->Present(region);
+  return true;
+}
+
+bool IX11Editor::DrawTextInBounds(const ITextStyle& style, const char* text, const IBounds& bounds)
+{
+  if (!text)
+    return true;
+  RasterSurface* surface = Surface();
+  if (!surface)
+    return false;
+  return mText.Draw(*surface, IBounds(0, 0, surface->Width(), surface->Height()), style, text,
+                    bounds);
+}
+
+void IX11Editor::OpenValueEntry(IControl* control, IParameter* parameter)
+{
+  if (mWindow)
+    mWindow->OpenValueEntry(control, parameter);
+}
+
+void IX11Editor::HostDirectory(GrowBuffer* result) { SetEmptyText(result); }
+
+void IX11Editor::PluginDirectory(GrowBuffer* result) { SetEmptyText(result); }
+
+void IX11Editor::AskForFile(GrowBuffer* result, int, const char*) { SetEmptyText(result); }
+
+bool IX11Editor::AskForColour(IRgba*, const char*) { return false; }
+
+bool IX11Editor::OpenLink(const char*, const char*, const char*, const char*) { return false; }
+
+RasterBitmap* IX11Editor::LoadImageResource(int id, const char* name)
+{
+  return DecodeImageResource(mModuleInstance, id, name);
+}

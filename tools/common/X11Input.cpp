@@ -1,0 +1,134 @@
+#include "X11Input.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cctype>
+
+namespace
+{
+int LowestBit(unsigned long mask)
+{
+  int shift = 0;
+  while (mask && !(mask & 1ul))
+    mask >>= 1, ++shift;
+  return shift;
+}
+
+// Errors of the queries below (a window that is gone) are answers, not reasons to exit.
+int gLastError = 0;
+int NoteError(Display*, XErrorEvent* e)
+{
+  gLastError = e->error_code;
+  return 0;
+}
+
+class QuietErrors
+{
+public:
+  explicit QuietErrors(Display* d) : mDisplay(d), mPrevious(XSetErrorHandler(NoteError))
+  {
+    gLastError = 0;
+  }
+  ~QuietErrors()
+  {
+    XSync(mDisplay, False);
+    XSetErrorHandler(mPrevious);
+  }
+
+private:
+  Display* mDisplay;
+  int (*mPrevious)(Display*, XErrorEvent*);
+};
+} // namespace
+
+bool X11HasTest(Display* display)
+{
+  int event = 0, error = 0, major = 0, minor = 0;
+  return XTestQueryExtension(display, &event, &error, &major, &minor);
+}
+
+void X11MovePointer(Display* display, Window window, int x, int y)
+{
+  Window child;
+  int rx = 0, ry = 0;
+  const int screen = DefaultScreen(display);
+  XTranslateCoordinates(display, window, RootWindow(display, screen), x, y, &rx, &ry, &child);
+  XTestFakeMotionEvent(display, screen, rx, ry, CurrentTime);
+  XSync(display, False);
+}
+
+void X11Button(Display* display, unsigned int button, bool down)
+{
+  XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
+  XSync(display, False);
+}
+
+bool X11Key(Display* display, KeySym key)
+{
+  const KeyCode code = XKeysymToKeycode(display, key);
+  if (!code)
+    return false;
+  // Shift when the keysym is the key's second level (capitals, most punctuation).
+  const bool shift = XkbKeycodeToKeysym(display, code, 0, 0) != key &&
+                     XkbKeycodeToKeysym(display, code, 0, 1) == key;
+  const KeyCode shiftCode = XKeysymToKeycode(display, XK_Shift_L);
+  if (shift)
+    XTestFakeKeyEvent(display, shiftCode, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, True, CurrentTime);
+  XTestFakeKeyEvent(display, code, False, CurrentTime);
+  if (shift)
+    XTestFakeKeyEvent(display, shiftCode, False, CurrentTime);
+  XSync(display, False);
+  return true;
+}
+
+bool X11Type(Display* display, const char* text)
+{
+  for (const char* p = text; *p; ++p)
+  {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    // Latin-1 keysyms equal the character codes for printable ASCII.
+    if (!isprint(c) || !X11Key(display, static_cast<KeySym>(c)))
+      return false;
+  }
+  return true;
+}
+
+bool X11ReadPixels(Display* display, Window window, int width, int height, uint32_t* rgb)
+{
+  XImage* image;
+  {
+    QuietErrors quiet(display);
+    image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
+  }
+  if (!image)
+    return false;
+  const int rs = LowestBit(image->red_mask), gs = LowestBit(image->green_mask),
+            bs = LowestBit(image->blue_mask);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+    {
+      const unsigned long p = XGetPixel(image, x, y);
+      rgb[size_t(y) * width + x] = uint32_t(((p & image->red_mask) >> rs) << 16 |
+                                            ((p & image->green_mask) >> gs) << 8 |
+                                            ((p & image->blue_mask) >> bs));
+    }
+  XDestroyImage(image);
+  return true;
+}
+
+int X11ChildCount(Display* display, Window window)
+{
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned int n = 0;
+  Status ok;
+  {
+    QuietErrors quiet(display);
+    ok = XQueryTree(display, window, &root, &parent, &children, &n);
+  }
+  if (children)
+    XFree(children);
+  return ok ? static_cast<int>(n) : -1;
+}
