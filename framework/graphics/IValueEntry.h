@@ -39,8 +39,8 @@ public:
   // The parameter's current value as the box shows it.
   void CurrentText(char (&text)[kTextSize]) const;
   // Sets the control from a committed text: an exact value text of an enumerated parameter (value
-  // 0 when none matches) or a typed number (0 when the text does not start with one); only the
-  // first 31 characters count and the parameter clamps what lies outside its range.
+  // 0 when none matches) or a typed number (ReadDecimal: 0 when the text does not start with
+  // one); only the first 31 characters count and the parameter clamps what lies outside its range.
   void Commit(const char* text) const;
 
 private:
@@ -48,8 +48,3 @@ private:
   IParameter* mParameter = nullptr;
   ValueEntryState mState = EntryIdle;
 };
-
-// The typed text read as a plain decimal number: leading white space, an optional sign, digits
-// with an optional fraction, an optional exponent. Reading stops at the first character that
-// does not fit, and text that does not start with a number is 0.
-double ReadTypedNumber(const char* text);

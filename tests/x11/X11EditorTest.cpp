@@ -212,6 +212,7 @@ TEST_F(X11EditorTest, ValueEntryOnAKnobTakesTypedNumbers)
       {"-3", 0.0f},   // below the minimum: the minimum
       {"abc", 0.0f},  // not a number: 0
       {"1e-1", 0.1f}, // an exponent
+      {"0,75", 0.75f}, // a decimal comma, whatever the locale
       // Only the first 31 characters count: the exponent after them is never read.
       {"0.50000000000000000000000000000e-1", 0.5f},
   };

@@ -1,11 +1,14 @@
 #pragma once
-// The test host's editor mode (Windows builds): a top-level window that hosts the plug-in's
-// editor as its child the way a real host does (effEditGetRect, effEditOpen, a message loop
-// calling effEditIdle, effEditClose), runs scripted input against it and reports what happened.
+// The test host's editor mode: a top-level window that hosts the plug-in's editor as its child
+// the way a real host does (effEditGetRect, effEditOpen, a loop calling effEditIdle,
+// effEditClose), runs scripted input against it and reports what happened. Windows builds use a
+// Win32 window and SendInput; native builds an X11 window (the parent's id as the pointer, the
+// host's own Display* in `value`, as Ardour passes it) and XTEST.
 //
 // Script: one action per line, '#' starts a comment; coordinates are editor pixels.
 //   wait TICKS               run the message loop until the editor's timer has ticked TICKS times
-//   move X Y                 pointer to (X, Y) (real input through SendInput)
+//                            (natively: TICKS idle calls)
+//   move X Y                 pointer to (X, Y) (real input through SendInput or XTEST)
 //   down [right] / up [right]  press / release the left (or right) button where the pointer is
 //   click X Y [right]        move, press, release
 //   dblclick X Y             two left clicks within the double-click time
@@ -22,7 +25,8 @@
 //   reopen                   effEditClose, then effEditOpen into the same window
 //   print TEXT               echo "editor.print TEXT" (markers in the output)
 // After each action the host runs its message loop until the editor's own timer has ticked three
-// times (opening waits the same way): the input has then been handled and its effects painted,
+// times (natively: until it has idled the editor three times; a host that never idles waits
+// 100 ms); opening waits the same way. The input has then been handled and its effects painted,
 // however long a loaded machine takes. A timer that stays silent for 20 s fails the run. After
 // the script the editor is closed and the parameters are printed once more.
 
@@ -34,6 +38,7 @@ struct EditorModeOptions
 {
   std::string script; // action script file (a Unix path under Wine); empty: open, idle, close
   int idleMs = 500;   // how long the editor idles when there is no script
+  int idleHz = 50;    // natively: effEditIdle calls a second; 0 never idles the editor
 };
 
 // 0 when the editor opened and every action ran; 1 otherwise (the reason goes to stderr).

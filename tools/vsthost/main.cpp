@@ -486,12 +486,14 @@ bool RunCommand(Plugin& plug, const std::string& command)
     else
       Emit("editRect=none");
   }
-  else if (name == "editor" && f.size() <= 2)
+  else if (name == "editor" && f.size() <= 3)
   {
 #ifdef ORV_VSTHOST_EDITOR
     EditorModeOptions options;
-    if (f.size() == 2)
+    if (f.size() >= 2 && !f[1].empty())
       options.script = HostPath(f[1]);
+    if (f.size() == 3)
+      options.idleHz = atoi(f[2].c_str());
     return RunEditorMode(e, options) == 0;
 #else
     fprintf(stderr, "vsthost: editor: not supported in this build\n");
@@ -534,7 +536,8 @@ void Usage()
           "  dump | params | get:I | set:I:V | program:N | programName:TEXT\n"
           "  save:FILE[:program] | load:FILE[:program] | process:IN.wav:OUT.wav\n"
           "  canDo:TEXT | rect | suspend | resume | rate:HZ\n"
-          "  editor[:SCRIPT] (Windows builds: host the editor in a window, run the script)\n"
+          "  editor[:SCRIPT[:HZ]] (host the editor in a window, run the script; natively idle\n"
+          "                   it HZ times a second, default 50, 0 never)\n"
           "  compare:A.wav:B.wav:TOLERANCE (fails when a sample differs by more)\n"
           "  tone:OUT.wav:FRAMES:CHANNELS (writes a test signal)\n");
 }

@@ -1,0 +1,407 @@
+#include "EditorMode.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "X11Input.h"
+#include "raster/RasterBitmap.h"
+#include "raster/RasterCodec.h"
+
+namespace
+{
+constexpr int kSettleIdles = 3;
+constexpr int kSettleMs = 100; // without idle calls
+constexpr int kListRowHeight = 18; // the X11 editor's list draws its entries in rows this tall
+
+void Say(const char* format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  vprintf(format, args);
+  va_end(args);
+  fputc('\n', stdout);
+  fflush(stdout);
+}
+
+// The direct children of a window, oldest first.
+std::vector<Window> Children(Display* d, Window w)
+{
+  std::vector<Window> out;
+  Window root, parent, *children = nullptr;
+  unsigned int n = 0;
+  if (w && XQueryTree(d, w, &root, &parent, &children, &n))
+    out.assign(children, children + n);
+  if (children)
+    XFree(children);
+  return out;
+}
+
+KeySym KeyCodeFor(const std::string& name)
+{
+  struct Named
+  {
+    const char* name;
+    KeySym key;
+  } keys[] = {{"return", XK_Return}, {"escape", XK_Escape},       {"tab", XK_Tab},
+              {"up", XK_Up},         {"down", XK_Down},           {"left", XK_Left},
+              {"right", XK_Right},   {"space", XK_space},         {"backspace", XK_BackSpace},
+              {"delete", XK_Delete}, {"home", XK_Home},           {"end", XK_End}};
+  for (const Named& k : keys)
+    if (name == k.name)
+      return k.key;
+  if (name.size() == 1)
+    return static_cast<KeySym>(static_cast<unsigned char>(name[0]));
+  return NoSymbol;
+}
+
+class EditorHost
+{
+public:
+  EditorHost(AEffect* effect, int idleHz) : mEffect(effect), mIdleHz(idleHz) {}
+  ~EditorHost()
+  {
+    if (mDisplay)
+    {
+      if (mFrame)
+        XDestroyWindow(mDisplay, mFrame);
+      XCloseDisplay(mDisplay);
+    }
+  }
+
+  bool Open();
+  void Close();
+  void Idle(int milliseconds);
+  void Settle();
+  bool Run(const std::string& line, int lineNumber);
+  void ReportParams();
+
+private:
+  VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr)
+  {
+    return mEffect->dispatcher(mEffect, opcode, index, value, ptr, 0.0f);
+  }
+  bool OpenEditor();
+  Window Editor() const
+  {
+    const std::vector<Window> c = Children(mDisplay, mFrame);
+    return c.empty() ? 0 : c.front();
+  }
+  Window EntryBox() const
+  {
+    const std::vector<Window> c = Children(mDisplay, Editor());
+    return c.empty() ? 0 : c.back();
+  }
+  bool Screenshot(const std::string& path);
+
+  AEffect* mEffect;
+  int mIdleHz;
+  Display* mDisplay = nullptr;
+  Window mFrame = 0;
+  int mWidth = 0;
+  int mHeight = 0;
+};
+
+bool EditorHost::Open()
+{
+  ERect* rect = nullptr;
+  if (!Dispatch(effEditGetRect, 0, 0, &rect) || !rect)
+  {
+    fprintf(stderr, "vsthost: the plug-in reports no editor rectangle\n");
+    return false;
+  }
+  mWidth = rect->right - rect->left;
+  mHeight = rect->bottom - rect->top;
+  Say("editor.rect=%d,%d,%d,%d", rect->top, rect->left, rect->bottom, rect->right);
+
+  mDisplay = XOpenDisplay(nullptr);
+  if (!mDisplay || !X11HasTest(mDisplay))
+  {
+    fprintf(stderr, "vsthost: no X display with the XTEST extension\n");
+    return false;
+  }
+  const int screen = DefaultScreen(mDisplay);
+  XSetWindowAttributes a = {};
+  a.background_pixel = BlackPixel(mDisplay, screen);
+  a.event_mask = StructureNotifyMask;
+  mFrame = XCreateWindow(mDisplay, RootWindow(mDisplay, screen), 64, 64, mWidth, mHeight, 0,
+                         CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &a);
+  XStoreName(mDisplay, mFrame, "vsthost editor");
+  XMapRaised(mDisplay, mFrame);
+  for (XEvent e;;)
+  {
+    XNextEvent(mDisplay, &e);
+    if (e.type == MapNotify && e.xmap.window == mFrame)
+      break;
+  }
+  if (!OpenEditor())
+    return false;
+  Settle();
+  return true;
+}
+
+bool EditorHost::OpenEditor()
+{
+  VstIntPtr opened = Dispatch(effEditOpen, 0, reinterpret_cast<VstIntPtr>(mDisplay),
+                              reinterpret_cast<void*>(mFrame));
+  Say("editor.open=%lld", static_cast<long long>(opened));
+  if (!opened || !Editor())
+  {
+    fprintf(stderr, "vsthost: effEditOpen made no window\n");
+    return false;
+  }
+  return true;
+}
+
+void EditorHost::Close()
+{
+  Dispatch(effEditClose);
+  Say("editor.closed children=%d", static_cast<int>(Children(mDisplay, mFrame).size()));
+}
+
+void EditorHost::Idle(int milliseconds)
+{
+  using Clock = std::chrono::steady_clock;
+  const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+  auto next = Clock::now();
+  do
+  {
+    while (XPending(mDisplay))
+    {
+      XEvent e;
+      XNextEvent(mDisplay, &e);
+    }
+    if (mIdleHz > 0 && Clock::now() >= next)
+    {
+      Dispatch(effEditIdle);
+      next = Clock::now() + std::chrono::milliseconds(1000 / mIdleHz);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } while (Clock::now() < end);
+}
+
+// Enough idle calls for the editor to take the input and paint what it changed; a loaded machine
+// makes them slower, not fewer.
+void EditorHost::Settle()
+{
+  if (mIdleHz <= 0)
+  {
+    Idle(kSettleMs);
+    return;
+  }
+  for (int i = 0; i < kSettleIdles; ++i)
+    Idle(1000 / mIdleHz);
+}
+
+void EditorHost::ReportParams()
+{
+  for (int i = 0; i < mEffect->numParams; ++i)
+  {
+    char display[64] = {};
+    Dispatch(effGetParamDisplay, i, 0, display);
+    display[sizeof display - 1] = 0;
+    Say("param.%d.value=%.6f", i, static_cast<double>(mEffect->getParameter(mEffect, i)));
+    Say("param.%d.display=%s", i, display);
+  }
+}
+
+bool EditorHost::Screenshot(const std::string& path)
+{
+  RasterMemoryBitmap picture(mWidth, mHeight);
+  if (!picture.Pixels() || !X11ReadPixels(mDisplay, Editor(), mWidth, mHeight, picture.Pixels()))
+    return false;
+  return raster::WritePngFile(picture, raster::PngAlpha::Drop, path.c_str());
+}
+
+bool EditorHost::Run(const std::string& line, int lineNumber)
+{
+  std::istringstream in(line);
+  std::string op;
+  if (!(in >> op) || op[0] == '#')
+    return true;
+  std::string rest;
+  std::getline(in >> std::ws, rest);
+  std::istringstream args(rest);
+  int x = 0, y = 0;
+  bool ok = true;
+  Display* d = mDisplay;
+
+  if (op == "wait")
+  {
+    int ticks = 0;
+    ok = static_cast<bool>(args >> ticks) && ticks > 0;
+    for (int i = 0; ok && i < ticks; ++i)
+      Idle(mIdleHz > 0 ? 1000 / mIdleHz : kSettleMs);
+    return ok;
+  }
+  if (op == "move" && (args >> x >> y))
+    X11MovePointer(d, Editor(), x, y);
+  else if (op == "down" || op == "up")
+    X11Button(d, rest == "right" ? 3 : 1, op == "down");
+  else if (op == "click" && (args >> x >> y))
+  {
+    std::string which;
+    args >> which;
+    X11MovePointer(d, Editor(), x, y);
+    X11Button(d, which == "right" ? 3 : 1, true);
+    X11Button(d, which == "right" ? 3 : 1, false);
+  }
+  else if (op == "dblclick" && (args >> x >> y))
+  {
+    X11MovePointer(d, Editor(), x, y);
+    for (int i = 0; i < 4; ++i)
+      X11Button(d, 1, i % 2 == 0);
+  }
+  else if (op == "drag" && (args >> x >> y))
+  {
+    int dx = 0, dy = 0, steps = 8;
+    ok = static_cast<bool>(args >> dx >> dy);
+    if (!(args >> steps) || steps < 1)
+      steps = 8;
+    X11MovePointer(d, Editor(), x, y);
+    X11Button(d, 1, true);
+    for (int i = 1; i <= steps; ++i)
+    {
+      X11MovePointer(d, Editor(), x + dx * i / steps, y + dy * i / steps);
+      Idle(5);
+    }
+    X11Button(d, 1, false);
+  }
+  else if (op == "wheel" && (args >> x >> y))
+  {
+    // Whole notches only, as X delivers them: button 4 away from the user, 5 towards.
+    int delta = 0;
+    ok = static_cast<bool>(args >> delta);
+    X11MovePointer(d, Editor(), x, y);
+    for (int i = 0; i < (delta < 0 ? -delta : delta) / 120; ++i)
+    {
+      X11Button(d, delta > 0 ? 4 : 5, true);
+      X11Button(d, delta > 0 ? 4 : 5, false);
+    }
+  }
+  else if (op == "type")
+    ok = X11Type(d, rest.c_str());
+  else if (op == "key")
+  {
+    std::string name;
+    int count = 1;
+    args >> name;
+    if (!(args >> count) || count < 1)
+      count = 1;
+    const KeySym key = KeyCodeFor(name);
+    ok = key != NoSymbol;
+    for (int i = 0; ok && i < count; ++i)
+      ok = X11Key(d, key);
+  }
+  else if (op == "entry")
+  {
+    const Window box = EntryBox();
+    if (!box)
+    {
+      Say("editor.entry none");
+      return true;
+    }
+    XClassHint hint = {};
+    std::string kind = "?";
+    if (XGetClassHint(d, box, &hint))
+    {
+      kind = hint.res_class ? hint.res_class : "?";
+      XFree(hint.res_name);
+      XFree(hint.res_class);
+    }
+    char* name = nullptr;
+    std::string text;
+    if (XFetchName(d, box, &name) && name)
+    {
+      text = name;
+      XFree(name);
+    }
+    XWindowAttributes a = {};
+    XGetWindowAttributes(d, box, &a);
+    Say("editor.entry class=%s x=%d y=%d w=%d h=%d text=%s", kind.c_str(), a.x, a.y, a.width,
+        a.height, text.c_str());
+    return true;
+  }
+  else if (op == "click-entry" || op == "pick-entry")
+  {
+    const Window box = EntryBox();
+    XWindowAttributes a = {};
+    ok = box && XGetWindowAttributes(d, box, &a);
+    int px = a.width / 2, py = a.height / 2;
+    if (ok && op == "pick-entry")
+    {
+      // The list is open from the start: the entry is picked with one click.
+      int index = 0;
+      ok = static_cast<bool>(args >> index) && index >= 0 && (index + 1) * kListRowHeight <= a.height;
+      py = index * kListRowHeight + kListRowHeight / 2;
+    }
+    if (ok)
+    {
+      X11MovePointer(d, box, px, py);
+      X11Button(d, 1, true);
+      X11Button(d, 1, false);
+    }
+  }
+  else if (op == "screenshot")
+    ok = !rest.empty() && Screenshot(rest);
+  else if (op == "params")
+    ReportParams();
+  else if (op == "reopen")
+  {
+    Close();
+    Settle();
+    ok = OpenEditor();
+  }
+  else if (op == "print")
+    Say("editor.print %s", rest.c_str());
+  else
+    ok = false;
+
+  if (!ok)
+  {
+    fprintf(stderr, "vsthost: editor script line %d cannot be run: %s\n", lineNumber, line.c_str());
+    return false;
+  }
+  Settle();
+  return true;
+}
+} // namespace
+
+int RunEditorMode(AEffect* effect, const EditorModeOptions& options)
+{
+  if (!effect)
+    return 1;
+  std::vector<std::string> lines;
+  if (!options.script.empty())
+  {
+    std::ifstream file(options.script);
+    if (!file)
+    {
+      fprintf(stderr, "vsthost: cannot read editor script %s\n", options.script.c_str());
+      return 1;
+    }
+    for (std::string line; std::getline(file, line);)
+      lines.push_back(line);
+  }
+
+  EditorHost host(effect, options.idleHz);
+  if (!host.Open())
+    return 1;
+  bool ok = true;
+  if (lines.empty())
+    host.Idle(options.idleMs);
+  for (size_t i = 0; i < lines.size() && ok; ++i)
+    ok = host.Run(lines[i], static_cast<int>(i + 1));
+  host.Close();
+  host.ReportParams();
+  return ok ? 0 : 1;
+}
