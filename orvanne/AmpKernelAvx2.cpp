@@ -355,6 +355,9 @@ void RunPipelined(FilterBank& f, const ChainGains& g, const double* in0, const d
   // The clip vector's gains; the first lane (the second clip of the double clip) takes the first
   // clip's output as it is.
   const Double4 clipGains = {1.0, g.doubleClip, g.clip, g.highGain};
+  // A local copy: the output stores could alias the caller's gains, which would be read again
+  // in every iteration.
+  const __m128d level = {g.level, g.level};
 
   Biquad4 front = LoadBiquads(f, L.front);
   Biquad4 shelves = LoadBiquads(f, L.shelves);
@@ -423,7 +426,7 @@ void RunPipelined(FilterBank& f, const ChainGains& g, const double* in0, const d
       // {b, a} from the shelves {clip + kTiny, side + kTiny}; lane 1 gets a + b, the same sum.
       const __m128d shelvesHigh = _mm256_extractf128_pd(shelvesOut, 1);
       const __m128d ba = shelvesHigh * __m128d{1.0, kHighGainScale};
-      const __m128d m = ((ba + _mm_permute_pd(ba, 0b01)) + _mm256_castpd256_pd128(c)) * g.level;
+      const __m128d m = ((ba + _mm_permute_pd(ba, 0b01)) + _mm256_castpd256_pd128(c)) * level;
       mix = _mm256_permute4x64_pd(_mm256_castpd128_pd256(m), _MM_SHUFFLE(1, 1, 1, 1));
     }
     else
@@ -432,7 +435,7 @@ void RunPipelined(FilterBank& f, const ChainGains& g, const double* in0, const d
       const __m128d shelvesHigh = _mm256_extractf128_pd(shelvesRaw, 1);
       const __m128d b = shelvesHigh * 3.0 + 3.0 * kTiny;
       const __m128d d = (shelvesHigh + kTiny) * kCleanDirectScale;
-      const __m128d m = (b + _mm_permute_pd(d, 0b01)) * g.level;
+      const __m128d m = (b + _mm_permute_pd(d, 0b01)) * level;
       mix = _mm256_permute4x64_pd(_mm256_castpd128_pd256(m), _MM_SHUFFLE(0, 0, 0, 0));
     }
 
