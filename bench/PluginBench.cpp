@@ -9,6 +9,8 @@
 #include "BenchSupport.h"
 
 #include "OrvanneAmp.h"
+#include "core/ProductFactory.h"
+#include "vst/VstEntry.h"
 
 namespace
 {
@@ -19,7 +21,7 @@ VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*,
 
 struct Host
 {
-  explicit Host(int frames, float channel) : amp(new OrvanneAmp(SilentHost)), e(amp->Effect())
+  explicit Host(int frames, float channel) : e(CreateEffectInstance(SilentHost, CreateProduct))
   {
     e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
     e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
@@ -28,7 +30,6 @@ struct Host
     e->setParameter(e, OrvanneAmp::kChannel, channel);
   }
   ~Host() { e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f); }
-  OrvanneAmp* amp;
   AEffect* e;
 };
 

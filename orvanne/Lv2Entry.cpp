@@ -1,19 +1,12 @@
 // The LV2 library's entry point: the descriptor of urn:bellwright:orvanne.
 
-#include <new>
-
-#include "OrvanneAmp.h"
 #include "OrvanneLv2.h"
+#include "core/ProductFactory.h"
 #include "lv2/IEffectLV2.h"
 
 namespace
 {
-IEffectBase* MakeOrvanne()
-{
-  return new (std::nothrow) OrvanneAmp(nullptr);
-}
-
-constexpr ILV2PluginEntry kEntry = IEffectLV2::Entry(orvanne_lv2::kPluginUri, MakeOrvanne);
+constexpr ILV2PluginEntry kEntry = IEffectLV2::Entry(orvanne_lv2::kPluginUri, CreateProduct);
 } // namespace
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)

@@ -1,6 +1,8 @@
 #include "OrvanneAmp.h"
 
-#include "orvanne/editor/EditorLayout.h"
+#include <new>
+
+#include "core/ProductFactory.h"
 
 #include <OrvVersion.h>
 
@@ -19,18 +21,20 @@ bool IsUsableRate(double hz)
 }
 } // namespace
 
-OrvanneAmp::OrvanneAmp(audioMasterCallback host)
-    : IEffectVST(host, kParamCount, "1-1 2-2", kPresetCount, "Orvanne", "", "Bellwright",
+OrvanneAmp::OrvanneAmp()
+    : IEffectBase(kParamCount, "1-1 2-2", kPresetCount, "Orvanne", "", "Bellwright",
                  ORV_VERSION_PACKED, FourCC("bwov"), FourCC("Bwrt"), 0, false, false, false)
 {
   DefineParams(orvanne_params::kParams, kParamCount);
   AddPresets(orvanne_params::kPresets, kPresetCount);
-
-  // Last: attaching shows the values defined above.
-  BuildOrvanneEditor(this);
 }
 
 OrvanneAmp::~OrvanneAmp() = default;
+
+IEffectBase* CreateProduct()
+{
+  return new (std::nothrow) OrvanneAmp;
+}
 
 void OrvanneAmp::PrepareProcessing()
 {

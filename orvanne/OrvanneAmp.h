@@ -1,13 +1,14 @@
 #pragma once
 // Orvanne: a two-channel guitar amp (Clean and Dirty) with Level, Drive, Low and High controls.
 // The class gives the plug-in core its identity, parameters and programs, and turns parameter
-// values and the sample rate into the filter bank the signal chain runs.
+// values and the sample rate into the filter bank the signal chain runs. It knows no plug-in
+// format and no editor: CreateProduct makes it for every format's entry point.
 
 #include "FilterBank.h"
 #include "OrvanneParams.h"
-#include "vst/IEffectVST.h"
+#include "core/IEffectBase.h"
 
-class OrvanneAmp : public IEffectVST
+class OrvanneAmp : public IEffectBase
 {
 public:
   using ParamIndex = orvanne_params::ParamIndex;
@@ -25,7 +26,7 @@ public:
   // The design used until the host names a usable rate.
   static constexpr double kFallbackRate = 44100.0;
 
-  explicit OrvanneAmp(audioMasterCallback host);
+  OrvanneAmp();
   ~OrvanneAmp() override;
 
   // Redesigns every section and clears every memory, only when the rate differs from the last

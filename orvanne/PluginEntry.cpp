@@ -1,10 +1,9 @@
 // The library's entry points: VSTPluginMain and its older alias main, and the load hook that
 // records the module handle before a host can call either.
 
-#include <new>
-
-#include "OrvanneAmp.h"
 #include "core/Platform.h"
+#include "core/ProductFactory.h"
+#include "orvanne/editor/EditorLayout.h"
 #include "vst/VstEntry.h"
 
 #ifdef _WIN32
@@ -13,20 +12,12 @@
 #include <dlfcn.h>
 #endif
 
-namespace
-{
-IEffectVST* MakeOrvanne(audioMasterCallback host)
-{
-  return new (std::nothrow) OrvanneAmp(host);
-}
-} // namespace
-
 #ifdef _WIN32
 // Exported undecorated through Orvanne.def; "main" is the def file's name for OrvanneMain, since
 // C++ reserves the name main for the program entry.
 extern "C" AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback host)
 {
-  return CreateEffectInstance(host, MakeOrvanne);
+  return CreateEffectInstance(host, CreateProduct, BuildOrvanneEditor);
 }
 
 extern "C" AEffect* VSTCALLBACK OrvanneMain(audioMasterCallback host)
@@ -42,7 +33,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD /*reason*/, LPVOID /*re
 #else
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback host)
 {
-  return CreateEffectInstance(host, MakeOrvanne);
+  return CreateEffectInstance(host, CreateProduct, BuildOrvanneEditor);
 }
 
 // Exported as "main"; the assembler name keeps C++ from treating it as the program entry.

@@ -83,9 +83,9 @@ void ZeroScratch(GrowBuffer& scratch)
 
 IEffectBase::IEffectBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
                          const char* productName, const char* makerName, int vendorVersion,
-                         int uniqueId, int makerId, int latency, bool /*doesMidi*/,
+                         int uniqueId, int makerId, int latency, bool doesMidi,
                          bool doesStateChunks, bool isInstrument)
-  : mUniqueId(uniqueId), mMakerId(makerId), mVendorVersion(vendorVersion),
+  : mUniqueId(uniqueId), mMakerId(makerId), mVendorVersion(vendorVersion), mDoesMidi(doesMidi),
     mDoesStateChunks(doesStateChunks), mIsInstrument(isInstrument), mLatency(latency)
 {
   TracePoint("IEffectBase::IEffectBase", __LINE__, "%s:%s", effectName ? effectName : "",
@@ -209,9 +209,59 @@ bool IEffectBase::WriteState(IChunkBuffer& chunk) { return SerializeParamValues(
 
 int IEffectBase::ReadState(const IChunkBuffer& chunk, int start) { return UnserializeParams(chunk, start); }
 
-HostKind IEffectBase::QueryHost() { return mHostKind; }
+// ---- Host-facing operations ----
 
-void IEffectBase::ApplyLatency(int samples) { mLatency = samples; }
+void IEffectBase::BeginHostGesture(int index)
+{
+  if (mHost)
+    mHost->BeginHostGesture(index);
+}
+
+void IEffectBase::ReportParamToHost(int index, double normalised)
+{
+  if (mHost)
+    mHost->ReportParamToHost(index, normalised);
+}
+
+void IEffectBase::EndHostGesture(int index)
+{
+  if (mHost)
+    mHost->EndHostGesture(index);
+}
+
+int IEffectBase::HostSamplePosition() { return mHost ? mHost->HostSamplePosition() : 0; }
+
+double IEffectBase::HostTempo() { return mHost ? mHost->HostTempo() : 0.0; }
+
+void IEffectBase::HostTimeSignature(int& numerator, int& denominator)
+{
+  numerator = 0;
+  denominator = 0;
+  if (mHost)
+    mHost->HostTimeSignature(numerator, denominator);
+}
+
+HostKind IEffectBase::QueryHost() { return mHost ? mHost->QueryHost() : mHostKind; }
+
+void IEffectBase::UpdateEditorRect(int width, int height)
+{
+  if (mHost)
+    mHost->UpdateEditorRect(width, height);
+}
+
+void IEffectBase::ApplyLatency(int samples)
+{
+  mLatency = samples;
+  if (mHost)
+    mHost->LatencyChanged(samples);
+}
+
+bool IEffectBase::SendMidiToHost(const IMidiMessage& msg) { return mHost && mHost->SendMidiToHost(msg); }
+
+bool IEffectBase::SendMidiListToHost(const GrowBuffer& messages)
+{
+  return mHost && mHost->SendMidiListToHost(messages);
+}
 
 // ---- Parameters and editor ----
 
@@ -254,6 +304,8 @@ void IEffectBase::AttachEditor(IGraphicsBase* editor)
   if (mEditor != editor)
     delete mEditor;
   mEditor = editor;
+  if (mHost)
+    mHost->EditorAttached(editor);
 }
 
 void IEffectBase::SyncEditorFromParams()

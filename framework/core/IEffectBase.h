@@ -1,12 +1,14 @@
 #pragma once
 // The host-independent core of a plug-in: identity, parameters, presets and state chunks, host
-// identification, channel routing and the processing frame. The host adaptor implements the
-// abstract host-facing operations; the concrete plug-in overrides the processing ones.
+// identification, channel routing and the processing frame. The concrete plug-in (the product)
+// derives from it and overrides the processing operations; a format adaptor owns the product and
+// connects itself as its host, which the host-facing operations reach.
 
 #include <cstdint>
 
 #include "GrowBuffer.h"
 #include "IChunkBuffer.h"
+#include "IEffectHost.h"
 #include "IParameter.h"
 #include "ParamDef.h"
 #include "Platform.h"
@@ -18,7 +20,6 @@ struct IMidiMessage
   uint8_t status, data1, data2;
 };
 
-typedef int32_t HostKind;
 constexpr HostKind kHostNotAsked = -1;
 constexpr HostKind kHostUnknown = 0;
 constexpr HostKind kHostReaper = 1;
@@ -105,24 +106,28 @@ public:
   virtual bool MidiKeyLabel(int key, char* text);
   virtual bool WriteState(IChunkBuffer& chunk);
   virtual int ReadState(const IChunkBuffer& chunk, int start);
-  virtual void BeginHostGesture(int index) = 0;
-  virtual void ReportParamToHost(int index, double normalised) = 0;
-  virtual void EndHostGesture(int index) = 0;
-  virtual int HostSamplePosition() = 0;
-  virtual double HostTempo() = 0;
-  virtual void HostTimeSignature(int& numerator, int& denominator) = 0;
-  // The stored host kind.
+  // The host-facing operations hand over to the connected host.
+  virtual void BeginHostGesture(int index);
+  virtual void ReportParamToHost(int index, double normalised);
+  virtual void EndHostGesture(int index);
+  virtual int HostSamplePosition();
+  virtual double HostTempo();
+  virtual void HostTimeSignature(int& numerator, int& denominator);
+  // The connected host's answer; without one, the stored host kind.
   virtual HostKind QueryHost();
-  virtual void UpdateEditorRect(int width, int height) = 0;
-  virtual void HostSpecificSetup() = 0;
+  virtual void UpdateEditorRect(int width, int height);
   // Pushes every parameter to the editor, prepares its surfaces and takes ownership of it.
   virtual void AttachEditor(IGraphicsBase* editor);
   // Sizes (and zeroes) every scratch buffer. A size that is not positive or above kMaxBlockSize
   // is ignored and the previous size kept.
   virtual void ApplyBlockSize(int frames);
   virtual void ApplyLatency(int samples);
-  virtual bool SendMidiToHost(const IMidiMessage& msg) = 0;
-  virtual bool SendMidiListToHost(const GrowBuffer& messages) = 0;
+  virtual bool SendMidiToHost(const IMidiMessage& msg);
+  virtual bool SendMidiListToHost(const GrowBuffer& messages);
+
+  // The format adaptor that owns this product; null disconnects.
+  void ConnectHost(IEffectHost* host) { mHost = host; }
+  IEffectHost* Host() const { return mHost; }
 
   int ParamCount() const { return mParams.Count(); }
   IParameter* Param(int index) const { return mParams.Get(index); }
@@ -139,6 +144,7 @@ public:
   double SampleRate() const { return mSampleRate; }
   int BlockSize() const { return mBlockSize; }
   int Latency() const { return mLatency; }
+  bool DoesMidi() const { return mDoesMidi; }
   bool DoesStateChunks() const { return mDoesStateChunks; }
   bool IsInstrument() const { return mIsInstrument; }
   IGraphicsBase* Editor() const { return mEditor; }
@@ -226,6 +232,7 @@ private:
   int mVendorVersion;
   HostKind mHostKind = kHostNotAsked;
   int mHostVersion = 0;
+  bool mDoesMidi;
   bool mDoesStateChunks;
   bool mIsInstrument;
   double mSampleRate = 44100.0;
@@ -233,6 +240,7 @@ private:
   int mLatency;
   PtrArray<IParameter> mParams;
   IGraphicsBase* mEditor = nullptr;
+  IEffectHost* mHost = nullptr;
   PtrArray<IPresetSlot> mPresets;
   int mCurrentPreset = 0;
   GrowBuffer mInputPtrs;  // double*, one per input channel

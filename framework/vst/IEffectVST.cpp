@@ -38,15 +38,10 @@ bool NeedsTwoChannels(HostKind kind)
 }
 } // namespace
 
-IEffectVST::IEffectVST(audioMasterCallback host, int nParams, const char* channelIOStr, int nPresets,
-                       const char* effectName, const char* productName, const char* makerName,
-                       int vendorVersion, int uniqueId, int makerId, int latency, bool doesMidi,
-                       bool doesStateChunks, bool isInstrument)
-  : IEffectBase(nParams, channelIOStr, nPresets, effectName, productName, makerName, vendorVersion, uniqueId,
-                makerId, latency, doesMidi, doesStateChunks, isInstrument),
-    mHost(host), mDoesMidi(doesMidi)
+IEffectVST::IEffectVST(audioMasterCallback host, IEffectBase* product)
+  : mProduct(product), mHost(host)
 {
-  TracePoint("IEffectVST::IEffectVST", __LINE__, "%s", EffectName());
+  mProduct->TracePoint("IEffectVST::IEffectVST", __LINE__, "%s", mProduct->EffectName());
 
   std::memset(&mEffect, 0, sizeof mEffect);
   mEffect.magic = kEffectMagic;
@@ -54,38 +49,45 @@ IEffectVST::IEffectVST(audioMasterCallback host, int nParams, const char* channe
   mEffect.process = VSTAccumulatingCallback;
   mEffect.setParameter = VSTSetParameter;
   mEffect.getParameter = VSTGetParameter;
-  mEffect.numPrograms = nPresets;
-  mEffect.numParams = nParams;
-  mEffect.numInputs = InputCount();
-  mEffect.numOutputs = OutputCount();
-  mEffect.initialDelay = latency;
+  mEffect.numPrograms = mProduct->PresetCount();
+  mEffect.numParams = mProduct->ParamCount();
+  mEffect.numInputs = mProduct->InputCount();
+  mEffect.numOutputs = mProduct->OutputCount();
+  mEffect.initialDelay = mProduct->Latency();
   mEffect.ioRatio = 1.0f;
   mEffect.object = this;
-  mEffect.uniqueID = uniqueId;
-  mEffect.version = VersionNumber(true);
+  mEffect.uniqueID = mProduct->UniqueId();
+  mEffect.version = mProduct->VersionNumber(true);
   mEffect.processReplacing = VSTReplacingCallback;
   mEffect.processDoubleReplacing = VSTDoubleReplacingCallback;
 
   mEffect.flags = effFlagsCanReplacing | effFlagsCanDoubleReplacing;
-  if (doesStateChunks)
+  if (mProduct->DoesStateChunks())
     mEffect.flags |= effFlagsProgramChunks;
-  if (LegalIO(1, -1))
+  if (mProduct->LegalIO(1, -1))
     mEffect.flags |= effFlagsCanMono;
-  if (isInstrument)
+  if (mProduct->IsInstrument())
     mEffect.flags |= effFlagsIsSynth;
 
   std::memset(&mInputArrangement, 0, sizeof mInputArrangement);
   std::memset(&mOutputArrangement, 0, sizeof mOutputArrangement);
-  mInputArrangement.numChannels = InputCount();
-  mOutputArrangement.numChannels = OutputCount();
+  mInputArrangement.numChannels = mProduct->InputCount();
+  mOutputArrangement.numChannels = mProduct->OutputCount();
 
-  SetInputConnections(0, InputCount(), true);
-  SetOutputConnections(0, OutputCount(), true);
-  ApplyBlockSize(1024);
+  mProduct->SetInputConnections(0, mProduct->InputCount(), true);
+  mProduct->SetOutputConnections(0, mProduct->OutputCount(), true);
+  mProduct->ApplyBlockSize(1024);
+  mProduct->ConnectHost(this);
+  if (mProduct->Editor())
+    EditorAttached(mProduct->Editor());
 }
 
-// The two chunks free their storage as members, before the core's destructor runs.
-IEffectVST::~IEffectVST() = default;
+// The product (with its editor) goes first, while the record it may still call back through is
+// intact; the two chunks free their storage as members afterwards.
+IEffectVST::~IEffectVST()
+{
+  delete mProduct;
+}
 
 IEffectVST* IEffectVST::Instance(AEffect* effect)
 {
@@ -150,8 +152,8 @@ void IEffectVST::HostTimeSignature(int& numerator, int& denominator)
 
 HostKind IEffectVST::QueryHost()
 {
-  if (GetHostKind() != kHostNotAsked)
-    return GetHostKind();
+  if (mProduct->GetHostKind() != kHostNotAsked)
+    return mProduct->GetHostKind();
   char product[kHostProductSize] = {};
   HostCall(audioMasterGetProductString, 0, 0, product, 0.0f);
   // Whatever the host wrote, the name ends inside the buffer.
@@ -166,8 +168,8 @@ HostKind IEffectVST::QueryHost()
       version = static_cast<int>(((d / 10000) << 16) + (((d % 10000) / 100) << 8) + d % 100);
     }
   }
-  SetHost(product, version);
-  return GetHostKind();
+  mProduct->SetHost(product, version);
+  return mProduct->GetHostKind();
 }
 
 void IEffectVST::HostSpecificSetup()
@@ -176,24 +178,21 @@ void IEffectVST::HostSpecificSetup()
     return;
   mHostSetupDone = true;
   if (NeedsTwoChannels(QueryHost()))
-    RestrictToTwoChannels();
-  mEffect.numInputs = mInputArrangement.numChannels = InputCount();
-  mEffect.numOutputs = mOutputArrangement.numChannels = OutputCount();
+    mProduct->RestrictToTwoChannels();
+  mEffect.numInputs = mInputArrangement.numChannels = mProduct->InputCount();
+  mEffect.numOutputs = mOutputArrangement.numChannels = mProduct->OutputCount();
 }
 
 void IEffectVST::SetEditorRectFromEditor()
 {
   mEditorRect.top = 0;
   mEditorRect.left = 0;
-  mEditorRect.bottom = static_cast<VstInt16>(Editor()->Height());
-  mEditorRect.right = static_cast<VstInt16>(Editor()->Width());
+  mEditorRect.bottom = static_cast<VstInt16>(mProduct->Editor()->Height());
+  mEditorRect.right = static_cast<VstInt16>(mProduct->Editor()->Width());
 }
 
-void IEffectVST::AttachEditor(IGraphicsBase* editor)
+void IEffectVST::EditorAttached(IGraphicsBase* editor)
 {
-  if (!editor)
-    return;
-  IEffectBase::AttachEditor(editor);
   // An editor that cannot make a window here (the native builds) is kept for its model, but
   // announcing it would make hosts try to open it.
   if (editor->SupportsWindow())
@@ -203,14 +202,13 @@ void IEffectVST::AttachEditor(IGraphicsBase* editor)
 
 void IEffectVST::UpdateEditorRect(int /*width*/, int /*height*/)
 {
-  if (Editor())
+  if (mProduct->Editor())
     SetEditorRectFromEditor();
 }
 
-void IEffectVST::ApplyLatency(int samples)
+void IEffectVST::LatencyChanged(int samples)
 {
   mEffect.initialDelay = samples;
-  IEffectBase::ApplyLatency(samples);
 }
 
 bool IEffectVST::SendMidiToHost(const IMidiMessage& msg)
@@ -258,9 +256,9 @@ bool IEffectVST::BeginStateChunk(IChunkBuffer& chunk)
 
 void IEffectVST::AskForMidi()
 {
-  if (!mDoesMidi)
+  if (!mProduct->DoesMidi())
     return;
-  IScopedLock lock(Lock());
+  IScopedLock lock(mProduct->Lock());
   HostCall(audioMasterWantMidi, 0, 0, nullptr, 0.0f);
 }
 
@@ -271,7 +269,7 @@ void VSTCALLBACK IEffectVST::VSTAccumulatingCallback(AEffect* effect, float** in
   if (!plug)
     return;
   plug->AskForMidi();
-  plug->ProcessFloat(inputs, outputs, frames, true, plug->OutputCount());
+  plug->mProduct->ProcessFloat(inputs, outputs, frames, true, plug->mProduct->OutputCount());
 }
 
 void VSTCALLBACK IEffectVST::VSTReplacingCallback(AEffect* effect, float** inputs, float** outputs,
@@ -281,7 +279,7 @@ void VSTCALLBACK IEffectVST::VSTReplacingCallback(AEffect* effect, float** input
   if (!plug)
     return;
   plug->AskForMidi();
-  plug->ProcessFloat(inputs, outputs, frames, false, plug->OutputCount());
+  plug->mProduct->ProcessFloat(inputs, outputs, frames, false, plug->mProduct->OutputCount());
 }
 
 void VSTCALLBACK IEffectVST::VSTDoubleReplacingCallback(AEffect* effect, double** inputs, double** outputs,
@@ -291,7 +289,7 @@ void VSTCALLBACK IEffectVST::VSTDoubleReplacingCallback(AEffect* effect, double*
   if (!plug)
     return;
   plug->AskForMidi();
-  plug->ProcessDouble(inputs, outputs, frames, plug->OutputCount());
+  plug->mProduct->ProcessDouble(inputs, outputs, frames, plug->mProduct->OutputCount());
 }
 
 float VSTCALLBACK IEffectVST::VSTGetParameter(AEffect* effect, VstInt32 index)
@@ -299,9 +297,9 @@ float VSTCALLBACK IEffectVST::VSTGetParameter(AEffect* effect, VstInt32 index)
   IEffectVST* plug = Instance(effect);
   if (!plug)
     return 0.0f;
-  plug->TracePoint("IEffectVST::VSTGetParameter", __LINE__, "%d", index);
-  IScopedLock lock(plug->Lock());
-  IParameter* param = plug->Param(index);
+  plug->mProduct->TracePoint("IEffectVST::VSTGetParameter", __LINE__, "%d", index);
+  IScopedLock lock(plug->mProduct->Lock());
+  IParameter* param = plug->mProduct->Param(index);
   return param ? static_cast<float>(param->ToNormalized()) : 0.0f;
 }
 
@@ -310,20 +308,20 @@ void VSTCALLBACK IEffectVST::VSTSetParameter(AEffect* effect, VstInt32 index, fl
   IEffectVST* plug = Instance(effect);
   if (!plug)
     return;
-  plug->TracePoint("IEffectVST::VSTSetParameter", __LINE__, "%d:%f", index, static_cast<double>(value));
+  plug->mProduct->TracePoint("IEffectVST::VSTSetParameter", __LINE__, "%d:%f", index, static_cast<double>(value));
   // A non-finite value would reach the coefficients and the sound; normalised values outside
   // 0..1 break the VST contract and are held to it.
   if (!std::isfinite(value))
     return;
   double x = value < 0.0f ? 0.0 : value > 1.0f ? 1.0 : static_cast<double>(value);
-  IScopedLock lock(plug->Lock());
-  IParameter* param = plug->Param(index);
+  IScopedLock lock(plug->mProduct->Lock());
+  IParameter* param = plug->mProduct->Param(index);
   if (!param)
     return;
-  if (IGraphicsBase* editor = plug->Editor())
+  if (IGraphicsBase* editor = plug->mProduct->Editor())
     editor->ShowParamValue(index, x, true);
   param->SetFromNormalized(x);
-  plug->ParamChanged(index);
+  plug->mProduct->ParamChanged(index);
 }
 
 // ---- Dispatcher ----
@@ -334,18 +332,18 @@ VstIntPtr VSTCALLBACK IEffectVST::VSTDispatcher(AEffect* effect, VstInt32 opcode
   IEffectVST* plug = Instance(effect);
   if (!plug)
     return 0;
-  IRecursiveLock& lock = plug->Lock();
+  IRecursiveLock& lock = plug->mProduct->Lock();
   lock.Enter();
   if (opcode == effEditIdle || opcode == effIdle)
   {
     // The window's own events and redraw take no lock, as the Windows timer takes none; edits
     // reach the plug-in through SetParameterFromGUI, which takes it.
     lock.Leave();
-    if (opcode == effEditIdle && plug->Editor())
-      plug->Editor()->IdleEditorWindow();
+    if (opcode == effEditIdle && plug->mProduct->Editor())
+      plug->mProduct->Editor()->IdleEditorWindow();
     return 0;
   }
-  plug->TracePoint("IEffectVST::VSTDispatcher", __LINE__, "%d(%s):%d:%d", opcode, "", index,
+  plug->mProduct->TracePoint("IEffectVST::VSTDispatcher", __LINE__, "%d(%s):%d:%d", opcode, "", index,
                    static_cast<int>(value));
   if (opcode == effClose)
   {
@@ -362,32 +360,32 @@ VstIntPtr VSTCALLBACK IEffectVST::VSTDispatcher(AEffect* effect, VstInt32 opcode
 VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
   char* text = static_cast<char*>(ptr);
-  IParameter* param = Param(index);
+  IParameter* param = mProduct->Param(index);
   switch (opcode)
   {
   case effOpen:
     HostSpecificSetup();
-    for (int i = 0, n = ParamCount(); i < n; ++i)
-      ParamChanged(i);
+    for (int i = 0, n = mProduct->ParamCount(); i < n; ++i)
+      mProduct->ParamChanged(i);
     return 0;
   case effSetProgram:
     SetProgram(value);
     return 0;
   case effGetProgram:
-    return CurrentPreset();
+    return mProduct->CurrentPreset();
   case effSetProgramName:
     if (text)
     {
       // Read no further than the host's buffer of the standard size.
       char name[kVstMaxProgNameLen];
       CopyBounded(name, sizeof name, text);
-      StoreCurrentPreset(name);
+      mProduct->StoreCurrentPreset(name);
       mValuesFromCurrentPreset = true;
     }
     return 0;
   case effGetProgramName:
     if (text)
-      CopyBounded(text, kVstMaxProgNameLen, PresetName(CurrentPreset()));
+      CopyBounded(text, kVstMaxProgNameLen, mProduct->PresetName(mProduct->CurrentPreset()));
     return 0;
   case effGetParamLabel:
     if (param && text)
@@ -409,43 +407,43 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     // A rate of zero, below zero or not a number cannot design a filter; keep the last one.
     if (std::isfinite(opt) && opt > 0.0f)
     {
-      StoreSampleRate(static_cast<double>(opt));
-      PrepareProcessing();
+      mProduct->StoreSampleRate(static_cast<double>(opt));
+      mProduct->PrepareProcessing();
     }
     return 0;
   case effSetBlockSize:
     if (FitsInt(value))
-      ApplyBlockSize(static_cast<int>(value));
-    PrepareProcessing();
+      mProduct->ApplyBlockSize(static_cast<int>(value));
+    mProduct->PrepareProcessing();
     return 0;
   case effMainsChanged:
     if (value == 0)
     {
-      ActivationChanged(false);
-      PrepareProcessing();
+      mProduct->ActivationChanged(false);
+      mProduct->PrepareProcessing();
     }
     else
-      ActivationChanged(true);
+      mProduct->ActivationChanged(true);
     return 0;
   case effEditGetRect:
-    if (ptr && Editor())
+    if (ptr && mProduct->Editor())
     {
       *static_cast<ERect**>(ptr) = &mEditorRect;
       return 1;
     }
     return 0;
   case effEditOpen:
-    if (Editor() && Editor()->OpenEditorWindow(ptr))
+    if (mProduct->Editor() && mProduct->Editor()->OpenEditorWindow(ptr))
     {
-      EditorOpened();
+      mProduct->EditorOpened();
       return 1;
     }
     return 0;
   case effEditClose:
-    if (!Editor())
+    if (!mProduct->Editor())
       return 0;
-    EditorClosing();
-    Editor()->CloseEditorWindow();
+    mProduct->EditorClosing();
+    mProduct->Editor()->CloseEditorWindow();
     return 1;
   case effIdentify:
     return kIdentifyCode;
@@ -460,12 +458,12 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
   case effGetProgramNameIndexed:
     if (!text)
       return 0;
-    CopyBounded(text, kVstMaxProgNameLen, PresetName(index));
+    CopyBounded(text, kVstMaxProgNameLen, mProduct->PresetName(index));
     return text[0] != '\0';
   case effGetInputProperties:
-    return PinProperties(static_cast<VstPinProperties*>(ptr), index, InputCount(), "Input %d");
+    return PinProperties(static_cast<VstPinProperties*>(ptr), index, mProduct->InputCount(), "Input %d");
   case effGetOutputProperties:
-    return PinProperties(static_cast<VstPinProperties*>(ptr), index, OutputCount(), "Output %d");
+    return PinProperties(static_cast<VstPinProperties*>(ptr), index, mProduct->OutputCount(), "Output %d");
   case effGetPlugCategory:
     return kPlugCategEffect;
   case effSetSpeakerArrangement:
@@ -475,24 +473,24 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
   case effGetEffectName:
     if (!text)
       return 0;
-    CopyBounded(text, kVstMaxEffectNameLen, EffectName());
+    CopyBounded(text, kVstMaxEffectNameLen, mProduct->EffectName());
     return 1;
   case effGetVendorString:
     if (!text)
       return 0;
-    CopyBounded(text, kVstMaxVendorStrLen, MakerName());
+    CopyBounded(text, kVstMaxVendorStrLen, mProduct->MakerName());
     return 1;
   case effGetProductString:
     if (!text)
       return 0;
-    CopyBounded(text, kVstMaxProductStrLen, ProductName());
+    CopyBounded(text, kVstMaxProductStrLen, mProduct->ProductName());
     return 1;
   case effVendorSpecific:
     if (index != kVendorSpecificDisplay || !text)
       return 0;
-    if (value >= 0 && value < ParamCount())
+    if (value >= 0 && value < mProduct->ParamCount())
     {
-      IParameter* target = Param(static_cast<int>(value));
+      IParameter* target = mProduct->Param(static_cast<int>(value));
       char display[IParameter::kTextSize];
       target->FormatValue(static_cast<double>(opt), true, display);
       CopyBounded(text, kVstMaxParamStrLen, display);
@@ -508,7 +506,7 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     if (!key)
       return 0;
     char label[kMidiKeyNameSize] = {};
-    bool named = MidiKeyLabel(key->thisKeyNumber, label);
+    bool named = mProduct->MidiKeyLabel(key->thisKeyNumber, label);
     label[kMidiKeyNameSize - 1] = '\0';
     CopyBounded(key->keyName, sizeof key->keyName, label);
     return named ? 1 : 0;
@@ -528,9 +526,9 @@ void IEffectVST::SetProgram(VstIntPtr index)
 {
   // Edits to a program the host loaded survive switching away and back; values that never came
   // from the current program (a fresh instance's defaults, a restored bank) are not stored over it.
-  if (!DoesStateChunks() && mValuesFromCurrentPreset)
-    StoreCurrentPreset(nullptr);
-  if (FitsInt(index) && LoadPreset(static_cast<int>(index)))
+  if (!mProduct->DoesStateChunks() && mValuesFromCurrentPreset)
+    mProduct->StoreCurrentPreset(nullptr);
+  if (FitsInt(index) && mProduct->LoadPreset(static_cast<int>(index)))
     mValuesFromCurrentPreset = true;
 }
 
@@ -543,8 +541,8 @@ VstIntPtr IEffectVST::GetChunk(VstInt32 index, void** data)
   if (!BeginStateChunk(chunk))
     return 0;
   if (bank && mValuesFromCurrentPreset)
-    StoreCurrentPreset(nullptr);
-  if (!WriteState(chunk) || chunk.Size() == 0)
+    mProduct->StoreCurrentPreset(nullptr);
+  if (!mProduct->WriteState(chunk) || chunk.Size() == 0)
     return 0;
   *data = chunk.Bytes();
   return chunk.Size();
@@ -561,7 +559,7 @@ bool IEffectVST::AcceptableState(const unsigned char* bytes, int size, int& posi
     version = IChunkBuffer::DecodeInt32LE(bytes + 4);
     position = 8;
   }
-  const int count = ParamCount();
+  const int count = mProduct->ParamCount();
   if (size - position != 8 * count)
     return false;
   for (int i = 0; i < count; ++i)
@@ -595,17 +593,17 @@ VstIntPtr IEffectVST::SetChunk(VstInt32 index, VstIntPtr size, const void* data)
   chunk.Clear();
   if (n > 0 && !chunk.PutBytes(source, n))
     return 0;
-  const int result = ReadState(chunk, position);
+  const int result = mProduct->ReadState(chunk, position);
   if (!(bank && version >= kStateVersion))
   {
-    StoreCurrentPreset(nullptr);
+    mProduct->StoreCurrentPreset(nullptr);
     mValuesFromCurrentPreset = true;
   }
   else
     mValuesFromCurrentPreset = false;
   if (result < 0)
     return 0;
-  SyncEditorFromParams();
+  mProduct->SyncEditorFromParams();
   return 1;
 }
 
@@ -626,7 +624,7 @@ VstIntPtr IEffectVST::ProcessEvents(const VstEvents* events)
       msg.status = static_cast<uint8_t>(midi->midiData[0]);
       msg.data1 = static_cast<uint8_t>(midi->midiData[1]);
       msg.data2 = static_cast<uint8_t>(midi->midiData[2]);
-      MidiMessageIn(msg);
+      mProduct->MidiMessageIn(msg);
     }
     else
       ForwardEventToHost(event);
@@ -638,10 +636,10 @@ VstIntPtr IEffectVST::CanDo(const char* query)
 {
   if (!query)
     return 0;
-  TracePoint("IEffectVST::VSTDispatcher", __LINE__, "VSTCanDo(%s)", query);
+  mProduct->TracePoint("IEffectVST::VSTDispatcher", __LINE__, "VSTCanDo(%s)", query);
   if (std::strcmp(query, "receiveVstTimeInfo") == 0)
     return 1;
-  if (mDoesMidi)
+  if (mProduct->DoesMidi())
   {
     const char* midi[] = {"sendVstEvents", "sendVstMidiEvent", "receiveVstEvents", "receiveVstMidiEvent"};
     for (const char* word : midi)
@@ -664,17 +662,17 @@ void IEffectVST::ApplySpeakerCount(const VstSpeakerArrangement* arrangement, boo
 {
   if (!arrangement)
     return;
-  const int count = inputs ? InputCount() : OutputCount();
+  const int count = inputs ? mProduct->InputCount() : mProduct->OutputCount();
   int n = arrangement->numChannels;
   n = n < 0 ? 0 : n > count ? count : n;
   if (inputs)
   {
-    SetInputConnections(0, n, true);
-    SetInputConnections(n, count - n, false);
+    mProduct->SetInputConnections(0, n, true);
+    mProduct->SetInputConnections(n, count - n, false);
   }
   else
   {
-    SetOutputConnections(0, n, true);
-    SetOutputConnections(n, count - n, false);
+    mProduct->SetOutputConnections(0, n, true);
+    mProduct->SetOutputConnections(n, count - n, false);
   }
 }

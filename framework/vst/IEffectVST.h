@@ -1,6 +1,6 @@
 #pragma once
-// The VST 2.4 adaptor: builds the effect record a host receives and answers the host's calls
-// through it, translating them into the plug-in core's operations. Nothing else in the framework
+// The VST 2.4 adaptor: owns one product, builds the effect record a host receives and answers the
+// host's calls through it, translating them into the product's (the plug-in core's) operations. Nothing else in the framework
 // knows opcodes. The record lives inside the instance and its `object` field points back to it,
 // which is how every static callback finds its instance.
 
@@ -8,7 +8,7 @@
 #include "core/IEffectBase.h"
 #include "vst/VstAbi.h"
 
-class IEffectVST : public IEffectBase
+class IEffectVST : public IEffectHost
 {
 public:
   // A state chunk handed to effSetChunk larger than this is refused unread.
@@ -16,11 +16,12 @@ public:
   // Size of the buffer the host writes its product name into.
   static constexpr int kHostProductSize = 256;
 
-  IEffectVST(audioMasterCallback host, int nParams, const char* channelIOStr, int nPresets,
-             const char* effectName, const char* productName, const char* makerName, int vendorVersion,
-             int uniqueId, int makerId, int latency, bool doesMidi, bool doesStateChunks,
-             bool isInstrument);
-  ~IEffectVST() override;
+  // Takes ownership of `product` (not null) and connects itself to it as its host. The record
+  // announces the product's identity, parameters, programs and channels as they are now.
+  IEffectVST(audioMasterCallback host, IEffectBase* product);
+  ~IEffectVST();
+  IEffectVST(const IEffectVST&) = delete;
+  IEffectVST& operator=(const IEffectVST&) = delete;
 
   void BeginHostGesture(int index) override;
   void ReportParamToHost(int index, double normalised) override;
@@ -29,22 +30,23 @@ public:
   double HostTempo() override;
   void HostTimeSignature(int& numerator, int& denominator) override;
   HostKind QueryHost() override;
-  void UpdateEditorRect(int width, int height) override;
-  void HostSpecificSetup() override;
   // Adds effFlagsHasEditor only for an editor that can open a window on this platform.
-  void AttachEditor(IGraphicsBase* editor) override;
-  void ApplyLatency(int samples) override;
+  void EditorAttached(IGraphicsBase* editor) override;
+  void UpdateEditorRect(int width, int height) override;
+  void LatencyChanged(int samples) override;
   bool SendMidiToHost(const IMidiMessage& msg) override;
   bool SendMidiListToHost(const GrowBuffer& messages) override;
 
+  // Identifies the host on the first effOpen and keeps to the channel counts it can handle.
+  void HostSpecificSetup();
   // Hands a host event that is not MIDI back to the host unchanged.
   bool ForwardEventToHost(VstEvent* event);
   // Empties the chunk and writes the state header (marker, version); false if it could not grow.
   bool BeginStateChunk(IChunkBuffer& chunk);
 
   AEffect* Effect() { return &mEffect; }
+  IEffectBase* Product() const { return mProduct; }
   const ERect& EditorRect() const { return mEditorRect; }
-  bool DoesMidi() const { return mDoesMidi; }
 
   // The record's callbacks.
   static VstIntPtr VSTCALLBACK VSTDispatcher(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
@@ -76,12 +78,12 @@ private:
   void ApplySpeakerCount(const VstSpeakerArrangement* arrangement, bool inputs);
   void SetEditorRectFromEditor();
 
+  IEffectBase* mProduct;
   ERect mEditorRect = {};
   audioMasterCallback mHost;
   VstSpeakerArrangement mInputArrangement;
   VstSpeakerArrangement mOutputArrangement;
   bool mHostSetupDone = false;
-  bool mDoesMidi;
   // True once the current values belong to the current program (it was loaded, named or
   // restored), so storing them back into that slot cannot overwrite a factory program with
   // values that never came from it.

@@ -1,5 +1,7 @@
 #include "vst/VstEntry.h"
 
+#include <new>
+
 #include "core/Platform.h"
 
 namespace
@@ -15,17 +17,24 @@ IRecursiveLock& CreationLock()
 }
 } // namespace
 
-AEffect* CreateEffectInstance(audioMasterCallback host, EffectFactory factory)
+AEffect* CreateEffectInstance(audioMasterCallback host, IEffectFactory makeProduct, EditorFactory buildEditor)
 {
   IScopedLock creation(CreationLock());
-  IEffectVST* plug = factory ? factory(host) : nullptr;
-  AEffect* effect = nullptr;
-  if (plug)
+  IEffectBase* product = makeProduct ? makeProduct() : nullptr;
+  if (!product)
+    return nullptr;
+  IEffectVST* plug = new (std::nothrow) IEffectVST(host, product);
+  if (!plug)
   {
-    plug->EnsureOnePreset();
-    effect = plug->Effect();
-    if (effect->numPrograms < 1)
-      effect->numPrograms = 1;
+    delete product;
+    return nullptr;
   }
+  // Built last: attaching shows the values the product defined.
+  if (buildEditor)
+    buildEditor(product);
+  product->EnsureOnePreset();
+  AEffect* effect = plug->Effect();
+  if (effect->numPrograms < 1)
+    effect->numPrograms = 1;
   return effect;
 }

@@ -2,10 +2,14 @@
 // What the library's exported entry points do: create one plug-in instance under the
 // process-wide creation lock and hand its effect record to the host.
 
+#include "core/ProductFactory.h"
 #include "vst/IEffectVST.h"
 
-typedef IEffectVST* (*EffectFactory)(audioMasterCallback host);
+// Builds the product's editor and attaches it to the product (AttachEditor).
+typedef IGraphicsBase* (*EditorFactory)(IEffectBase* plug);
 
-// The effect record of a new instance made by `factory`, or null when it could not be made.
-// The factory must return null rather than throw when it cannot allocate.
-AEffect* CreateEffectInstance(audioMasterCallback host, EffectFactory factory);
+// The effect record of a new instance: the product made by `makeProduct`, owned by a VST
+// adaptor, with the editor `buildEditor` attaches (none without it). Null when the product or the
+// adaptor could not be made; both factories must return null rather than throw.
+AEffect* CreateEffectInstance(audioMasterCallback host, IEffectFactory makeProduct,
+                              EditorFactory buildEditor = nullptr);

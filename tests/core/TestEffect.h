@@ -28,7 +28,6 @@ public:
   double HostTempo() override { return 0.0; }
   void HostTimeSignature(int& numerator, int& denominator) override { numerator = denominator = 0; }
   void UpdateEditorRect(int, int) override {}
-  void HostSpecificSetup() override {}
   bool SendMidiToHost(const IMidiMessage& msg) override
   {
     midiOut.push_back(msg);

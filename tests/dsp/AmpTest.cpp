@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "DspTestSupport.h"
-#include "OrvanneAmp.h"
+#include "AmpEffect.h"
 
 namespace
 {
@@ -22,7 +21,7 @@ class Amp : public ::testing::Test
 protected:
   void SetUp() override
   {
-    amp = std::make_unique<OrvanneAmp>(SilentHost);
+    amp = std::make_unique<OrvanneAmp>();
     for (int i = 0; i < amp->ParamCount(); ++i)
       amp->ParamChanged(i);
   }
@@ -80,7 +79,7 @@ TEST_F(Amp, IdentityParametersAndPrograms)
   EXPECT_TRUE(amp->LegalIO(1, 1));
   EXPECT_TRUE(amp->LegalIO(2, 2));
   EXPECT_FALSE(amp->LegalIO(1, 2));
-  EXPECT_NE(amp->Editor(), nullptr);
+  EXPECT_EQ(amp->Editor(), nullptr); // the format adaptor builds the editor, not the product
 
   ASSERT_EQ(amp->ParamCount(), 5);
   const char* names[] = {"Level", "Drive", "Low", "High", "Channel"};
@@ -245,8 +244,8 @@ namespace
 // block-size change or a suspend at the same rate keeps the memories, an unusable rate is ignored.
 TEST(AmpThroughEffectRecord, HostRequestsDriveTheDesign)
 {
-  OrvanneAmp* amp = new OrvanneAmp(SilentHost);
-  AEffect* e = amp->Effect();
+  AEffect* e = dsptest::NewAmpEffect();
+  OrvanneAmp* amp = dsptest::AmpOf(e);
   e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
   EXPECT_EQ(amp->OutputGain(), LevelGain(0.5));
   EXPECT_EQ(amp->DriveAmount(), 0.5);

@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "DspTestSupport.h"
-#include "OrvanneAmp.h"
+#include "AmpEffect.h"
 
 namespace golden
 {
@@ -44,8 +43,8 @@ double Phrase(int channel, int i)
 
 void Render(const Case& c, std::vector<double>& out0, std::vector<double>& out1)
 {
-  OrvanneAmp* amp = new OrvanneAmp(SilentHost);
-  AEffect* e = amp->Effect();
+  AEffect* e = dsptest::NewAmpEffect();
+  OrvanneAmp* amp = dsptest::AmpOf(e);
   e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
   e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, float(kRate));
   e->dispatcher(e, effSetBlockSize, 0, 512, nullptr, 0.0f);

@@ -8,7 +8,7 @@
 #include <new>
 #include <vector>
 
-#include "DspTestSupport.h"
+#include "AmpEffect.h"
 #include "KernelParam.h"
 #include "OrvanneAmp.h"
 #include "core/GrowBuffer.h"
@@ -109,8 +109,7 @@ TEST(NoAllocation, CounterSeesAllocations)
 
 TEST(NoAllocation, ProcessingCallbacksAndAutomationAllocateNothing)
 {
-  OrvanneAmp* amp = new OrvanneAmp(SilentHost);
-  AEffect* e = amp->Effect();
+  AEffect* e = dsptest::NewAmpEffect();
   e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
   e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
   e->dispatcher(e, effSetBlockSize, 0, 512, nullptr, 0.0f);
@@ -156,7 +155,7 @@ TEST(NoAllocation, ProcessingCallbacksAndAutomationAllocateNothing)
 TEST(NoAllocation, Lv2RunAllocatesNothing)
 {
   static constexpr ILV2PluginEntry kEntry =
-      IEffectLV2::Entry("urn:test:amp", []() -> IEffectBase* { return new OrvanneAmp(SilentHost); });
+      IEffectLV2::Entry("urn:test:amp", CreateProduct);
   const LV2_Descriptor& d = kEntry.descriptor;
   LV2_Handle h = d.instantiate(&d, 48000.0, "/nonexistent/", nullptr);
   ASSERT_NE(h, nullptr);

@@ -55,7 +55,6 @@ public:
     denominator = 4;
   }
   void UpdateEditorRect(int width, int height) override { editorRect = {width, height}; }
-  void HostSpecificSetup() override {}
   bool SendMidiToHost(const IMidiMessage&) override { return false; }
   bool SendMidiListToHost(const GrowBuffer&) override { return false; }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "OrvanneAmp.h"
+#include "ProductPlugin.h"
 #include "graphics/IGraphicsBase.h"
 #include "vst/VstAbi.h"
 
@@ -40,7 +41,7 @@ bool Tick(IGraphicsBase* editor)
 
 TEST(PanelConcurrency, DrawingWhileTheHostAutomatesAndProcesses)
 {
-  OrvanneAmp amp(QuietHost);
+  ProductPlugin amp(QuietHost);
   AEffect* fx = amp.Effect();
   fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
   fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, 48000.0f);

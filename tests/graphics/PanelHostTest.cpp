@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "OrvanneAmp.h"
+#include "ProductPlugin.h"
 #include "controls/IControl.h"
 #include "graphics/IGraphicsBase.h"
 #include "vst/VstAbi.h"
@@ -38,7 +39,7 @@ protected:
   void SetUp() override
   {
     gCalls = &calls;
-    amp = new OrvanneAmp(RecordingCallback);
+    amp = new ProductPlugin(RecordingCallback);
     editor = amp->Editor();
     ASSERT_NE(editor, nullptr);
   }
@@ -49,7 +50,7 @@ protected:
   }
 
   std::vector<Call> calls;
-  OrvanneAmp* amp = nullptr;
+  ProductPlugin* amp = nullptr;
   IGraphicsBase* editor = nullptr;
   const IMouseState left{true, false, false, false, false};
 };

@@ -58,7 +58,7 @@ TEST(EffectRecord, FieldsFromTheConstructorArguments)
               e->processDoubleReplacing);
   EXPECT_NE(a.get(), b.get());
   EXPECT_NE(a->object, b->object);
-  EXPECT_EQ(EffectOf(e)->Effect(), e);
+  EXPECT_EQ(AdaptorOf(e)->Effect(), e);
   // A fresh instance is not asked about its host before effOpen.
   EXPECT_EQ(host.Count(audioMasterGetProductString), 0);
 }

@@ -47,8 +47,8 @@ public:
 class EditorEffect : public TestEffect
 {
 public:
-  EditorEffect(audioMasterCallback host, bool windows)
-    : TestEffect(host, TestEffect::Options()), editor(new FakeWindowEditor(this, windows, log))
+  explicit EditorEffect(bool windows)
+    : TestEffect(TestEffect::Options()), editor(new FakeWindowEditor(this, windows, log))
   {
     probe = new ProbeControl(this, 1);
     editor->AddControl(probe);
@@ -67,14 +67,12 @@ bool gWindows = true;
 AEffect* CreateEditorEffect(bool windows)
 {
   gWindows = windows;
-  return CreateEffectInstance(RecordingHost::Callback, [](audioMasterCallback host) -> IEffectVST* {
-    return new EditorEffect(host, gWindows);
-  });
+  return CreateEffectInstance(RecordingHost::Callback, []() -> IEffectBase* { return new EditorEffect(gWindows); });
 }
 
 EditorEffect* Of(AEffect* e)
 {
-  return static_cast<EditorEffect*>(static_cast<IEffectVST*>(e->object));
+  return static_cast<EditorEffect*>(EffectOf(e));
 }
 } // namespace
 

@@ -16,7 +16,7 @@ std::vector<double> Values(AEffect* e)
 {
   std::vector<double> v;
   for (int i = 0; i < e->numParams; ++i)
-    v.push_back(static_cast<IEffectVST*>(e->object)->Param(i)->Value());
+    v.push_back(AdaptorOf(e)->Product()->Param(i)->Value());
   return v;
 }
 
@@ -115,12 +115,12 @@ namespace
 {
 // Enough parameters for a state chunk of about 20 KB, so that emptying the chunk buffer gives
 // its storage back.
-class WideEffect : public IEffectVST
+class WideEffect : public IEffectBase
 {
 public:
   static constexpr int kParams = 2500;
-  explicit WideEffect(audioMasterCallback host)
-    : IEffectVST(host, kParams, "2-2", 1, "Wide", "", "Bellwright", 0x10000, FourCC("wide"), FourCC("Bwrt"), 0,
+  WideEffect()
+    : IEffectBase(kParams, "2-2", 1, "Wide", "", "Bellwright", 0x10000, FourCC("wide"), FourCC("Bwrt"), 0,
                  false, false, false)
   {
     for (int i = 0; i < kParams; ++i)
@@ -136,9 +136,7 @@ TEST(StateChunk, HostHandsBackThePointerItWasGiven)
 {
   RecordingHost host;
   {
-    EffectPtr e(CreateEffectInstance(RecordingHost::Callback, [](audioMasterCallback h) -> IEffectVST* {
-      return new WideEffect(h);
-    }));
+    EffectPtr e(CreateEffectInstance(RecordingHost::Callback, []() -> IEffectBase* { return new WideEffect; }));
     for (int i = 0; i < WideEffect::kParams; ++i)
       e->setParameter(e.get(), i, float(i % 7) / 8.0f);
     const std::vector<double> saved = Values(e.get());
@@ -351,9 +349,7 @@ TEST(HostIdentification, EmptyOrUnterminatedProductNames)
   }
   {
     // Without a host callback every service yields its empty answer.
-    EffectPtr e(CreateEffectInstance(nullptr, [](audioMasterCallback h) -> IEffectVST* {
-      return new TestEffect(h, TestEffect::Options());
-    }));
+    EffectPtr e(CreateEffectInstance(nullptr, []() -> IEffectBase* { return new TestEffect(TestEffect::Options()); }));
     Dispatch(e.get(), effOpen);
     EXPECT_EQ(EffectOf(e.get())->GetHostKind(), kHostUnknown);
     EXPECT_EQ(EffectOf(e.get())->HostTempo(), 0.0);

@@ -126,7 +126,7 @@ void AutomationProgramsAndChunks(AEffect* (*create)())
   });
   std::thread editor([&] {
     for (int i = 0; i < 5000; ++i)
-      static_cast<IEffectVST*>(e->object)->SetParameterFromGUI(i % 5, float(i % 10) / 10.0f);
+      AdaptorOf(e)->Product()->SetParameterFromGUI(i % 5, float(i % 10) / 10.0f);
   });
   for (int i = 0; i < 2000; ++i)
   {

@@ -80,8 +80,8 @@ VstIntPtr VSTCALLBACK RecordingHost::Callback(AEffect* /*effect*/, VstInt32 opco
   }
 }
 
-TestEffect::TestEffect(audioMasterCallback host, const Options& o)
-  : IEffectVST(host, 5, o.channelIO, o.presets, o.effectName, o.productName, o.makerName, o.vendorVersion,
+TestEffect::TestEffect(const Options& o)
+  : IEffectBase(5, o.channelIO, o.presets, o.effectName, o.productName, o.makerName, o.vendorVersion,
                FourCC("bwov"), FourCC("Bwrt"), 0, o.doesMidi, o.doesStateChunks, false)
 {
   const char* names[] = {"Level", "Drive", "Low", "High"};
@@ -115,9 +115,9 @@ void TestEffect::ActivationChanged(bool active)
 
 namespace
 {
-IEffectVST* MakeTestEffect(audioMasterCallback host)
+IEffectBase* MakeTestEffect()
 {
-  return new (std::nothrow) TestEffect(host, gNextOptions);
+  return new (std::nothrow) TestEffect(gNextOptions);
 }
 } // namespace
 
@@ -127,9 +127,14 @@ AEffect* CreateTestEffect(const TestEffect::Options& options)
   return CreateEffectInstance(RecordingHost::Callback, MakeTestEffect);
 }
 
+IEffectVST* AdaptorOf(AEffect* effect)
+{
+  return static_cast<IEffectVST*>(effect->object);
+}
+
 TestEffect* EffectOf(AEffect* effect)
 {
-  return static_cast<TestEffect*>(static_cast<IEffectVST*>(effect->object));
+  return static_cast<TestEffect*>(AdaptorOf(effect)->Product());
 }
 
 std::vector<unsigned char> StateChunk(const std::vector<double>& values, bool header)

@@ -59,7 +59,7 @@ struct RecordingHost
                                         void* ptr, float opt);
 };
 
-class TestEffect : public IEffectVST
+class TestEffect : public IEffectBase
 {
 public:
   struct Options
@@ -74,7 +74,7 @@ public:
     int vendorVersion = 0x10000;
   };
 
-  TestEffect(audioMasterCallback host, const Options& options);
+  explicit TestEffect(const Options& options);
 
   void PrepareProcessing() override;
   void ParamChanged(int index) override;
@@ -87,6 +87,8 @@ public:
 extern TestEffect::Options gNextOptions;
 // Through the same creation entry the product uses.
 AEffect* CreateTestEffect(const TestEffect::Options& options = TestEffect::Options());
+// The adaptor behind a record and the product it owns.
+IEffectVST* AdaptorOf(AEffect* effect);
 TestEffect* EffectOf(AEffect* effect);
 
 inline VstIntPtr Dispatch(AEffect* e, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,

@@ -32,7 +32,6 @@ public:
     denominator = 4;
   }
   void UpdateEditorRect(int width, int height) override;
-  void HostSpecificSetup() override {}
   bool SendMidiToHost(const IMidiMessage&) override { return false; }
   bool SendMidiListToHost(const GrowBuffer&) override { return false; }
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "EditorFixture.h"
-#include "OrvanneAmp.h"
+#include "ProductPlugin.h"
 #include "graphics/IGraphicsBase.h"
 
 namespace
@@ -19,10 +19,10 @@ VstIntPtr VSTCALLBACK QuietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, 
 constexpr int kWidth = 432, kHeight = 357;
 
 // The library's load hook records its module; here the program is the module.
-OrvanneAmp* NewProduct()
+ProductPlugin* NewProduct()
 {
   platform::SetModuleHandle(GetModuleHandleA(nullptr));
-  return new OrvanneAmp(QuietHost);
+  return new ProductPlugin(QuietHost);
 }
 
 // A host frame with the plug-in's editor open in it.
@@ -49,7 +49,7 @@ struct OpenProduct
     plug->Editor()->CloseEditorWindow();
     DestroyWindow(frame);
   }
-  std::unique_ptr<OrvanneAmp> plug;
+  std::unique_ptr<ProductPlugin> plug;
   HWND frame = nullptr;
   HWND window = nullptr;
 };
@@ -80,8 +80,8 @@ TEST(ProductEditor, ScreenEqualsTheWindowlessDrawingOfTheSameState)
 {
   OpenProduct shown;
   ASSERT_NE(shown.window, nullptr);
-  std::unique_ptr<OrvanneAmp> owned(NewProduct());
-  OrvanneAmp& reference = *owned;
+  std::unique_ptr<ProductPlugin> owned(NewProduct());
+  IEffectBase& reference = *owned->Plug();
 
   struct State
   {
@@ -90,8 +90,7 @@ TEST(ProductEditor, ScreenEqualsTheWindowlessDrawingOfTheSameState)
   } states[] = {{0.5, 0.5, 1}, {1.0, 0.0, 0}, {0.25, 0.8, 1}};
   for (const State& s : states)
   {
-    for (IEffectBase* p : {static_cast<IEffectBase*>(shown.plug.get()),
-                           static_cast<IEffectBase*>(&reference)})
+    for (IEffectBase* p : {shown.plug->Plug(), &reference})
     {
       p->Param(0)->SetValue(s.level);
       p->Param(1)->SetValue(s.drive);
@@ -142,7 +141,7 @@ TEST(ProductEditor, TwoOpenInstancesShareTheClassAndEachKeepsWorking)
   // The remaining editor still follows its plug-in: Channel to Clean moves the switch.
   std::vector<uint32_t> before = CaptureWindow(first.window, kWidth, kHeight);
   first.plug->Param(4)->SetValue(0);
-  first.plug->SyncEditorFromParams();
+  first.plug->Plug()->SyncEditorFromParams();
   first.WaitUntilDrawn();
   std::vector<uint32_t> after = CaptureWindow(first.window, kWidth, kHeight);
   int changed = 0, outsideSwitch = 0;

@@ -1,13 +1,14 @@
 #include "Snapshot.h"
 
-#include "OrvanneAmp.h"
 #include "OutputFile.h"
 #include "Paths.h"
 #include "PluginHost.h"
 #include "Report.h"
 #include "Settings.h"
 #include "controls/IControl.h"
+#include "core/ProductFactory.h"
 #include "graphics/IGraphicsBase.h"
+#include "orvanne/editor/EditorLayout.h"
 #include "raster/RasterBitmap.h"
 #include "raster/RasterCodec.h"
 #include "vst/VstEntry.h"
@@ -32,18 +33,17 @@ constexpr int kLogoY = 297;
 
 // The instance the linked-in entry point made last. The program is single-threaded and takes the
 // editor right after creating the instance it draws.
-OrvanneAmp* gLastCreated = nullptr;
+IEffectBase* gLastCreated = nullptr;
 
-IEffectVST* MakeOrvanne(audioMasterCallback host)
+IEffectBase* MakeOrvanne()
 {
-  OrvanneAmp* amp = new (std::nothrow) OrvanneAmp(host);
-  gLastCreated = amp;
-  return amp;
+  gLastCreated = CreateProduct();
+  return gLastCreated;
 }
 
 AEffect* VSTCALLBACK LinkedOrvanneMain(audioMasterCallback host)
 {
-  return CreateEffectInstance(host, MakeOrvanne);
+  return CreateEffectInstance(host, MakeOrvanne, BuildOrvanneEditor);
 }
 
 void DrawWholePanel(IGraphicsBase& editor)

@@ -1,0 +1,30 @@
+#pragma once
+// The product as the plug-in's entry point makes it: the amp inside its VST adaptor, with its
+// panel attached. The host ends it with effClose when the fixture goes.
+
+#include "core/IEffectBase.h"
+#include "core/ProductFactory.h"
+#include "orvanne/editor/EditorLayout.h"
+#include "vst/VstEntry.h"
+
+class ProductPlugin
+{
+public:
+  explicit ProductPlugin(audioMasterCallback host)
+    : mEffect(CreateEffectInstance(host, CreateProduct, BuildOrvanneEditor)),
+      mPlug(static_cast<IEffectVST*>(mEffect->object)->Product())
+  {
+  }
+  ~ProductPlugin() { mEffect->dispatcher(mEffect, effClose, 0, 0, nullptr, 0.0f); }
+  ProductPlugin(const ProductPlugin&) = delete;
+  ProductPlugin& operator=(const ProductPlugin&) = delete;
+
+  AEffect* Effect() const { return mEffect; }
+  IEffectBase* Plug() const { return mPlug; }
+  IGraphicsBase* Editor() const { return mPlug->Editor(); }
+  IParameter* Param(int index) const { return mPlug->Param(index); }
+
+private:
+  AEffect* mEffect;
+  IEffectBase* mPlug;
+};
