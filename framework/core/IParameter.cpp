@@ -38,7 +38,7 @@ void IParameter::DefineContinuous(const char* name, double defaultValue, double 
   CopyBounded(mName, kTextSize, name);
   CopyBounded(mLabel, kTextSize, label);
   mMin = min;
-  mValue = defaultValue;
+  SetValue(defaultValue);
   mStep = step;
   mMax = max < min + step ? min + step : max;
   mDisplayPrecision = PrecisionForStep(step);
@@ -100,10 +100,10 @@ void IParameter::SetFromNormalized(double x)
   // Rounds half up to a multiple of the step counted from zero, not from min.
   if (mKind != Continuous)
     v = mStep * std::floor(v / mStep + 0.5);
-  mValue = v >= mMax ? mMax : v;
+  SetValue(v >= mMax ? mMax : v);
 }
 
-double IParameter::ToNormalized() const { return ToNormalized(mValue); }
+double IParameter::ToNormalized() const { return ToNormalized(Value()); }
 
 double IParameter::ToNormalized(double v) const
 {

@@ -3,6 +3,8 @@
 // reads it in real units, and the host's list and the value-entry box show it as text; this class
 // owns the mapping between the three.
 
+#include <atomic>
+
 #include "GrowBuffer.h"
 
 enum IParamKind
@@ -47,8 +49,10 @@ public:
   const char* UnitText() const { return mLabel; }
 
   IParamKind Kind() const { return mKind; }
-  double Value() const { return mValue; }
-  void SetValue(double v) { mValue = v; }
+  // Written under the plug-in lock, read by the editor on the UI thread without it: atomic, with
+  // no ordering, since each value stands alone.
+  double Value() const { return mValue.load(std::memory_order_relaxed); }
+  void SetValue(double v) { mValue.store(v, std::memory_order_relaxed); }
   double Min() const { return mMin; }
   double Max() const { return mMax; }
   double Step() const { return mStep; }
@@ -64,7 +68,8 @@ private:
   const ValueText* FindValueText(int value) const;
 
   IParamKind mKind = Unset;
-  double mValue = 0.0;
+  std::atomic<double> mValue{0.0};
+  static_assert(std::atomic<double>::is_always_lock_free, "the processing reads values as plain loads");
   double mMin = 0.0;
   double mMax = 1.0;
   double mStep = 1.0;

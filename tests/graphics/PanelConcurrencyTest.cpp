@@ -14,7 +14,13 @@
 
 #include "OrvanneAmp.h"
 #include "ProductPlugin.h"
+#include "controls/IControl.h"
+#include "core/IParameter.h"
+#include "core/NumberText.h"
+#include "core/TextCopy.h"
+#include "graphics/EditorTick.h"
 #include "graphics/IGraphicsBase.h"
+#include "graphics/IValueEntry.h"
 #include "vst/VstAbi.h"
 
 namespace
@@ -96,5 +102,81 @@ TEST(PanelConcurrency, DrawingWhileTheHostAutomatesAndProcesses)
   EXPECT_TRUE(Surface(editor) == shown);
   EXPECT_GT(ticks, 10);
   fx->dispatcher(fx, effMainsChanged, 0, 0, nullptr, 0.0f);
+}
+
+// A box that only keeps the text it was given, as a window's widget would show it.
+class ShownBox : public IValueEntryBox
+{
+public:
+  void SetBoxText(const char* text) override
+  {
+    CopyBounded(shown, IValueEntry::kTextSize, text);
+    ++refreshes;
+  }
+  void GetBoxText(char* text, int size) override { CopyBounded(text, size, shown); }
+  void DestroyBox() override {}
+
+  char shown[IValueEntry::kTextSize] = {};
+  int refreshes = 0;
+};
+
+// The value-entry box reads the live parameter on the UI thread (its first text, and again on
+// every tick that finds the panel moved) while the host's automation thread writes it.
+TEST(PanelConcurrency, ValueEntryReadsWhileTheHostAutomates)
+{
+  ProductPlugin amp(QuietHost);
+  AEffect* fx = amp.Effect();
+  fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
+  IGraphicsBase* editor = amp.Editor();
+  ASSERT_NE(editor, nullptr);
+  const int knob = editor->ControlAt(235, 47);
+  ASSERT_GE(knob, 0);
+  IControl* control = editor->Control(knob);
+  IParameter* drive = amp.Param(control->ParamIdx());
+
+  std::atomic<bool> stop{false};
+  std::atomic<long> automated{0};
+  std::thread automation([&] {
+    for (unsigned step = 0; !stop.load(); ++step)
+    {
+      fx->setParameter(fx, control->ParamIdx(), float(step % 1001u) / 1000.0f);
+      automated.fetch_add(1);
+    }
+  });
+
+  ShownBox box;
+  int opened = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+  while (std::chrono::steady_clock::now() < until || automated.load() < 1000)
+  {
+    // Open the box as a right click does, then run the window's ticks for a while.
+    IValueEntry entry;
+    ASSERT_TRUE(entry.Begin(control, drive));
+    entry.SetState(EntryRefresh);
+    ++opened;
+    for (int t = 0; t < 20; ++t)
+    {
+      IBounds region;
+      switch (PlanTick(*editor, entry, true, region))
+      {
+      case TickWork::ValueEntry:
+        RunValueEntryRequest(entry, box);
+        break;
+      case TickWork::Paint:
+        editor->DrawRegion(region);
+        break;
+      case TickWork::Rest:
+        break;
+      }
+      const double shown = ReadDecimal(box.shown);
+      ASSERT_GE(shown, drive->Min()) << box.shown;
+      ASSERT_LE(shown, drive->Max()) << box.shown;
+    }
+    entry.End();
+  }
+  stop.store(true);
+  automation.join();
+  EXPECT_GT(opened, 10);
+  EXPECT_GT(box.refreshes, opened);
 }
 } // namespace
