@@ -9,7 +9,8 @@ set(ORV_PACKAGE_CONTACT "Bellwright <orvanne@bellwright.invalid>")
 set(ORV_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR}/packaging)
 
 # The package's changelog names its version: it must be this one.
-file(STRINGS ${ORV_PACKAGING_DIR}/changelog changelog_head LIMIT_COUNT 1)
+file(READ ${ORV_PACKAGING_DIR}/changelog changelog)
+string(REGEX MATCH "^[^\n]*" changelog_head "${changelog}")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORV_PACKAGING_DIR}/changelog)
 if(NOT changelog_head MATCHES "^orvanne \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "cmake/packaging/changelog begins with '${changelog_head}': add an entry "
