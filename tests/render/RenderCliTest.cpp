@@ -742,6 +742,14 @@ TEST_F(RenderCli, ProgramAndBankFilesLoadAndSaveInTheHostsLayout)
   ASSERT_EQ(Run({"--fxb", "tones.fxb", "--save-fxb", "again.fxb"}).status, 0);
   EXPECT_TRUE(Slurp(Path("again.fxb")) == BankRecord(bank, 3, version));
 
+  // Where a record ends follows from its counts, so a byte size that disagrees, as some writers'
+  // do, is no reason to refuse the file.
+  std::string offSize = ProgramRecord(tone, version);
+  offSize[7] = static_cast<char>(offSize[7] + 8);
+  std::ofstream(Path("off.fxp"), std::ios::binary) << offSize;
+  RunResult off = Run({"--fxp", "off.fxp", "--list"});
+  EXPECT_NE(off.out.find("   0  Crunch  (current)"), std::string::npos) << off.out << off.err;
+
   // Version 1 banks name no current program: the first one is selected.
   std::ofstream(Path("old.fxb"), std::ios::binary) << BankRecord(bank, 0, version, 1);
   RunResult old = Run({"--fxb", "old.fxb", "--list"});
@@ -765,8 +773,10 @@ TEST_F(RenderCli, BadProgramAndBankFilesChangeNothing)
   infiniteBank[2].values[1] = INFINITY;
   std::string chunk = FxWriter().Text("CcnK").Word(52).Text("FPCh").Word(1).Text("bwov").Word(version).Word(kParams)
                         .Name("Chunk").Word(0).bytes;
-  std::string longer = good;
-  longer[7] = static_cast<char>(longer[7] + 4); // the size promises four bytes more than there are
+  // Records cut short whose byte sizes (zero, four) say they end even before their headers do.
+  std::string cutProgram = good.substr(0, 28), cutBank = goodBank.substr(0, 32);
+  cutProgram[7] = 0;
+  cutBank[7] = 4;
 
   const struct
   {
@@ -782,7 +792,8 @@ TEST_F(RenderCli, BadProgramAndBankFilesChangeNothing)
     {"--fxp", ProgramRecord(tone, version, "abcd"), "'bad' is for another plug-in (ID 'abcd'; this one is 'bwov')"},
     {"--fxp", good.substr(0, good.size() - 3), "'bad' is truncated"},
     {"--fxp", good.substr(0, 20), "'bad' is truncated"},
-    {"--fxp", longer, "'bad' is truncated"},
+    {"--fxp", cutProgram, "'bad' is truncated"},
+    {"--fxb", cutBank, "'bad' is truncated"},
     {"--fxb", goodBank.substr(0, goodBank.size() - 40), "'bad' is truncated"},
     {"--fxp", good + "xx", "'bad' is oversized: 2 bytes"},
     {"--fxp", ProgramRecord({"Four", {0.1f, 0.2f, 0.3f, 0.4f}}, version), "'bad' holds 4 parameters; the plug-in has 5"},

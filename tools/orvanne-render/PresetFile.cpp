@@ -34,17 +34,12 @@ constexpr size_t kRecordPrefixBytes = 8; // magic and byte size, which the byte 
 class Reader
 {
 public:
-  Reader(const std::vector<uint8_t>& bytes, size_t begin, size_t end)
+  explicit Reader(const std::vector<uint8_t>& bytes)
     : mBytes(bytes)
-    , mAt(begin)
-    , mEnd(end)
   {
   }
-  bool Has(size_t n) const { return mEnd - mAt >= n; }
+  bool Has(size_t n) const { return mBytes.size() - mAt >= n; }
   size_t Position() const { return mAt; }
-  size_t End() const { return mEnd; }
-  // Keeps every later read inside a record that ends at `end`, no further than before.
-  void Limit(size_t end) { mEnd = std::min(mEnd, end); }
   // Callers check Has() first.
   uint32_t Word()
   {
@@ -75,8 +70,7 @@ public:
 
 private:
   const std::vector<uint8_t>& mBytes;
-  size_t mAt;
-  size_t mEnd;
+  size_t mAt = 0;
 };
 
 class Writer
@@ -145,25 +139,24 @@ std::string ShownId(int32_t id)
 
 const char* KindName(bool bank) { return bank ? "bank" : "program"; }
 
-// Reads one record's header from `in` and checks what every record must fit. `types` are the
-// accepted types, parameter form first. The record's end is checked against its byte size.
+// Reads one record's header from `in` and checks what every record must fit. The byte size is
+// not among those checks: the counts and the chunk's own size already fix where a record ends,
+// and readers in hosts go by them, so files with a byte size that disagrees are in use.
 struct RecordHeader
 {
   uint32_t type = 0;
   int32_t version = 0;
   int32_t count = 0;
-  size_t end = 0;
 };
 
 bool ReadRecordHeader(Reader& in, bool bank, const PresetTarget& target, const std::string& path,
                       RecordHeader& header)
 {
-  const size_t start = in.Position();
   if (!in.Has(4) || in.Word() != kRecordMagic)
     return Fail("'%s' is not a VST %s file", path.c_str(), KindName(bank));
   if (!in.Has(4 * (kHeaderWords - 1)))
     return Fail("'%s' is truncated", path.c_str());
-  const uint32_t size = in.Word();
+  in.Word(); // the byte size
   header.type = in.Word();
   const uint32_t paramType = bank ? kParamBank : kParamProgram;
   const uint32_t chunkType = bank ? kChunkBank : kChunkProgram;
@@ -181,11 +174,6 @@ bool ReadRecordHeader(Reader& in, bool bank, const PresetTarget& target, const s
   if (id != target.uniqueId)
     return Fail("'%s' is for another plug-in (ID %s; this one is %s)", path.c_str(), ShownId(id).c_str(),
                 ShownId(target.uniqueId).c_str());
-  if (size > in.End() - start - kRecordPrefixBytes)
-    return Fail("'%s' is truncated (its header promises %zu bytes, %zu are there)", path.c_str(),
-                size_t(size) + kRecordPrefixBytes, in.End() - start);
-  header.end = start + kRecordPrefixBytes + size;
-  in.Limit(header.end);
   return true;
 }
 
@@ -199,14 +187,6 @@ bool ReadChunk(Reader& in, const std::string& path, PresetFile& out)
     return Fail("'%s' is truncated (its chunk needs %u bytes)", path.c_str(), size);
   out.opaque = true;
   out.chunk = in.Bytes(size);
-  return true;
-}
-
-// A record's contents end where its byte size says, and the file where its record does.
-bool CheckEnd(size_t position, size_t end, const std::string& path)
-{
-  if (position != end)
-    return Fail("'%s' is oversized: %zu bytes past the end of its record", path.c_str(), end - position);
   return true;
 }
 
@@ -250,8 +230,6 @@ bool ReadProgram(Reader& in, const PresetTarget& target, const std::string& path
       program.values.push_back(value);
     }
   }
-  if (!CheckEnd(in.Position(), header.end, path))
-    return false;
   out.programs.push_back(std::move(program));
   return true;
 }
@@ -281,16 +259,9 @@ bool ReadBank(Reader& in, const PresetTarget& target, const std::string& path, P
       out.currentProgram = current;
     }
     for (int i = 0; i < header.count; ++i)
-    {
-      // Each program record is bounded by its own size, the bank's reader by the bank's.
-      Reader program = in;
-      if (!ReadProgram(program, target, path, i, out))
+      if (!ReadProgram(in, target, path, i, out))
         return false;
-      in.Skip(program.Position() - in.Position());
-    }
   }
-  if (!CheckEnd(in.Position(), header.end, path))
-    return false;
   return true;
 }
 
@@ -317,11 +288,11 @@ bool ParsePresetFile(const std::vector<uint8_t>& bytes, bool bank, const PresetT
 {
   out = PresetFile();
   out.bank = bank;
-  Reader in(bytes, 0, bytes.size());
+  Reader in(bytes);
   if (!(bank ? ReadBank(in, target, path, out) : ReadProgram(in, target, path, -1, out)))
     return false;
-  if (!CheckEnd(in.Position(), bytes.size(), path))
-    return false;
+  if (in.Position() != bytes.size())
+    return Fail("'%s' is oversized: %zu bytes past the end of its record", path.c_str(), bytes.size() - in.Position());
   if (out.opaque && !target.chunks)
     return Fail("'%s' holds an opaque chunk, and the plug-in keeps no chunks", path.c_str());
   return true;
