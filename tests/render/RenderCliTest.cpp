@@ -777,6 +777,8 @@ TEST_F(RenderCli, BadProgramAndBankFilesChangeNothing)
   std::string cutProgram = good.substr(0, 28), cutBank = goodBank.substr(0, 32);
   cutProgram[7] = 0;
   cutBank[7] = 4;
+  std::string nestedBank = goodBank;
+  nestedBank.replace(156 + 2 * good.size() + 8, 4, "FxBk"); // program 2 claims to be a bank
 
   const struct
   {
@@ -789,6 +791,7 @@ TEST_F(RenderCli, BadProgramAndBankFilesChangeNothing)
     {"--fxp", good.substr(0, 8) + "FxQk" + good.substr(12), "'bad' is not a VST program file"},
     {"--fxp", goodBank, "'bad' is a VST bank file, not a program file (use --fxb)"},
     {"--fxb", good, "'bad' is a VST program file, not a bank file (use --fxp)"},
+    {"--fxb", nestedBank, "'bad' is not a VST bank file (program 2 is not a parameter record)"},
     {"--fxp", ProgramRecord(tone, version, "abcd"), "'bad' is for another plug-in (ID 'abcd'; this one is 'bwov')"},
     {"--fxp", good.substr(0, good.size() - 3), "'bad' is truncated"},
     {"--fxp", good.substr(0, 20), "'bad' is truncated"},

@@ -139,9 +139,6 @@ std::string ShownId(int32_t id)
 
 const char* KindName(bool bank) { return bank ? "bank" : "program"; }
 
-// Reads one record's header from `in` and checks what every record must fit. The byte size is
-// not among those checks: the counts and the chunk's own size already fix where a record ends,
-// and readers in hosts go by them, so files with a byte size that disagrees are in use.
 struct RecordHeader
 {
   uint32_t type = 0;
@@ -149,24 +146,9 @@ struct RecordHeader
   int32_t count = 0;
 };
 
-bool ReadRecordHeader(Reader& in, bool bank, const PresetTarget& target, const std::string& path,
-                      RecordHeader& header)
+// The rest of a record's header: its format version, whose plug-in it is, and its count.
+bool ReadRecordIdentity(Reader& in, const PresetTarget& target, const std::string& path, RecordHeader& header)
 {
-  if (!in.Has(4) || in.Word() != kRecordMagic)
-    return Fail("'%s' is not a VST %s file", path.c_str(), KindName(bank));
-  if (!in.Has(4 * (kHeaderWords - 1)))
-    return Fail("'%s' is truncated", path.c_str());
-  in.Word(); // the byte size
-  header.type = in.Word();
-  const uint32_t paramType = bank ? kParamBank : kParamProgram;
-  const uint32_t chunkType = bank ? kChunkBank : kChunkProgram;
-  const bool otherKind = header.type == (bank ? kParamProgram : kParamBank) ||
-                         header.type == (bank ? kChunkProgram : kChunkBank);
-  if (otherKind)
-    return Fail("'%s' is a VST %s file, not a %s file (use --%s)", path.c_str(), KindName(!bank), KindName(bank),
-                bank ? "fxp" : "fxb");
-  if (header.type != paramType && header.type != chunkType)
-    return Fail("'%s' is not a VST %s file", path.c_str(), KindName(bank));
   header.version = int32_t(in.Word());
   const int32_t id = int32_t(in.Word());
   in.Word(); // the plug-in version that wrote it: a newer build reads an older one's files
@@ -175,6 +157,37 @@ bool ReadRecordHeader(Reader& in, bool bank, const PresetTarget& target, const s
     return Fail("'%s' is for another plug-in (ID %s; this one is %s)", path.c_str(), ShownId(id).c_str(),
                 ShownId(target.uniqueId).c_str());
   return true;
+}
+
+// Reads one record's header from `in` and checks what every record must fit. The byte size is
+// not among those checks: the counts and the chunk's own size already fix where a record ends,
+// and readers in hosts go by them, so files with a byte size that disagrees are in use.
+// `index`: the record's place among a parameter bank's programs, or -1 for the file's own record.
+bool ReadRecordHeader(Reader& in, bool bank, int index, const PresetTarget& target, const std::string& path,
+                      RecordHeader& header)
+{
+  auto notThisKind = [&] {
+    return index >= 0 ? Fail("'%s' is not a VST bank file (program %d is not a parameter record)", path.c_str(), index)
+                      : Fail("'%s' is not a VST %s file", path.c_str(), KindName(bank));
+  };
+  if (!in.Has(4) || in.Word() != kRecordMagic)
+    return notThisKind();
+  if (!in.Has(4 * (kHeaderWords - 1)))
+    return Fail("'%s' is truncated", path.c_str());
+  in.Word(); // the byte size
+  header.type = in.Word();
+  if (index >= 0)
+    return header.type == kParamProgram ? ReadRecordIdentity(in, target, path, header) : notThisKind();
+  const uint32_t paramType = bank ? kParamBank : kParamProgram;
+  const uint32_t chunkType = bank ? kChunkBank : kChunkProgram;
+  const bool otherKind = header.type == (bank ? kParamProgram : kParamBank) ||
+                         header.type == (bank ? kChunkProgram : kChunkBank);
+  if (otherKind)
+    return Fail("'%s' is a VST %s file, not a %s file (use --%s)", path.c_str(), KindName(!bank), KindName(bank),
+                bank ? "fxp" : "fxb");
+  if (header.type != paramType && header.type != chunkType)
+    return notThisKind();
+  return ReadRecordIdentity(in, target, path, header);
 }
 
 // The tail of an 'FPCh' or 'FBCh' record: the chunk's byte size and bytes.
@@ -201,10 +214,8 @@ bool CheckCount(int32_t count, int expected, const char* what, const std::string
 bool ReadProgram(Reader& in, const PresetTarget& target, const std::string& path, int index, PresetFile& out)
 {
   RecordHeader header;
-  if (!ReadRecordHeader(in, false, target, path, header))
+  if (!ReadRecordHeader(in, false, index, target, path, header))
     return false;
-  if (index >= 0 && header.type != kParamProgram)
-    return Fail("'%s' is not a VST bank file (program %d is not a parameter record)", path.c_str(), index);
   if (!in.Has(kNameBytes))
     return Fail("'%s' is truncated", path.c_str());
   PresetProgram program;
@@ -237,7 +248,7 @@ bool ReadProgram(Reader& in, const PresetTarget& target, const std::string& path
 bool ReadBank(Reader& in, const PresetTarget& target, const std::string& path, PresetFile& out)
 {
   RecordHeader header;
-  if (!ReadRecordHeader(in, true, target, path, header))
+  if (!ReadRecordHeader(in, true, -1, target, path, header))
     return false;
   if (!in.Has(kBankReservedBytes))
     return Fail("'%s' is truncated", path.c_str());
