@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "core/IEffectBase.h"
-
-typedef IEffectBase* (*IEffectFactory)();
+#include "core/ProductFactory.h"
 
 // What a library's lv2_descriptor hands out. The descriptor comes first, so the host's pointer
 // to it leads back to the factory without any global state.

@@ -141,7 +141,7 @@ TEST_F(Lv2Tools, BinariesExportOnlyTheirDescriptor)
     const char* file;
     const char* entry;
   };
-  for (const Binary& b : {Binary{"Orvanne_dsp.so", "lv2_descriptor"}})
+  for (const Binary& b : {Binary{"Orvanne_dsp.so", "lv2_descriptor"}, Binary{"Orvanne_ui.so", "lv2ui_descriptor"}})
   {
     const std::string path = std::string(ORV_LV2_BUNDLE) + b.file;
     const RunResult symbols = Run({ORV_NM, "-D", "--defined-only", path});

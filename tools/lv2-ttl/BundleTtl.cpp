@@ -130,11 +130,12 @@ std::string PluginTtl(const TtlBundle& bundle)
   for (size_t i = 0; i < ports.size(); ++i)
     out += ports[i] + (i + 1 < ports.size() ? " ,\n" : " .\n");
 
-  // The panel is fixed in size and talks to the plug-in through its ports only.
+  // The panel opens inside the host's window, is fixed in size, is driven by the host's idle
+  // calls and talks to the plug-in through its ports only.
   out += "\n" + Iri(bundle.uiUri) + "\n"
          "  a ui:X11UI ;\n"
-         "  lv2:requiredFeature ui:idleInterface ;\n"
-         "  lv2:optionalFeature ui:parent , ui:resize , ui:touch , ui:noUserResize ;\n"
+         "  lv2:requiredFeature ui:parent , ui:idleInterface ;\n"
+         "  lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize ;\n"
          "  lv2:extensionData ui:idleInterface .\n";
   return out;
 }

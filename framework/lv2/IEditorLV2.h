@@ -1,0 +1,62 @@
+#pragma once
+// The LV2 X11 UI: the product's editor panel inside the host's parent window, on a plug-in core
+// that holds the parameters and no DSP, connected to the UI's ports (ILV2UIHost). It never
+// touches the DSP instance, so any number of UIs may be open at once; each has its own window and
+// display connection, and nothing is shared between them but the process-wide bitmap cache.
+
+#include <lv2/ui/ui.h>
+
+#include "core/ParamDef.h"
+#include "lv2/ILV2UIHost.h"
+
+class IEffectBase;
+class IGraphicsBase;
+
+struct ILV2UIEntry
+{
+  LV2UI_Descriptor descriptor;
+  // The plug-in this UI belongs to; a host asking for another gets no UI.
+  const char* pluginUri;
+  // The product's parameter table, defined on the UI's core before its editor is built.
+  const ParamDef* params;
+  int paramCount;
+  // Builds the product's panel for `plug` and attaches it.
+  IGraphicsBase* (*buildEditor)(IEffectBase* plug);
+};
+
+class IEditorLV2
+{
+public:
+  IEditorLV2(const IEditorLV2&) = delete;
+  IEditorLV2& operator=(const IEditorLV2&) = delete;
+
+  // The URIs and the table must live as long as the library (literals and constexpr data do).
+  static constexpr ILV2UIEntry Entry(const char* uiUri, const char* pluginUri, const ParamDef* params,
+                                     int paramCount, IGraphicsBase* (*buildEditor)(IEffectBase*))
+  {
+    return ILV2UIEntry{{uiUri, Instantiate, Cleanup, PortEvent, ExtensionData}, pluginUri, params,
+                       paramCount, buildEditor};
+  }
+
+  // Takes ownership of `plug` and connects it to the UI's ports.
+  IEditorLV2(IEffectBase* plug, const ILV2UIFeatures& features);
+  ~IEditorLV2();
+
+private:
+
+  static LV2UI_Handle Instantiate(const LV2UI_Descriptor* descriptor, const char* pluginUri,
+                                  const char* bundlePath, LV2UI_Write_Function write,
+                                  LV2UI_Controller controller, LV2UI_Widget* widget,
+                                  const LV2_Feature* const* features);
+  static void Cleanup(LV2UI_Handle handle);
+  static void PortEvent(LV2UI_Handle handle, uint32_t port, uint32_t bufferSize, uint32_t format,
+                        const void* buffer);
+  static const void* ExtensionData(const char* uri);
+  static int Idle(LV2UI_Handle handle);
+
+  // A value from the host for control port `index`, in parameter units: shown, not sent back.
+  void ShowPortValue(int index, float value);
+
+  IEffectBase* mPlug; // owns the editor
+  ILV2UIHost mHost;
+};
