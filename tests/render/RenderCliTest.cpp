@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -1020,6 +1023,51 @@ TEST_F(RenderJobs, AFailedFileIsNamedAndTheOthersStillRender)
   RunResult none = Run({"text.wav", "--out-dir", "empty"});
   ExpectOneLineError(none, "orvanne-render", 1, "cannot read 'text.wav'");
   EXPECT_FALSE(fs::exists(Path("empty")));
+}
+
+// Starts a batch of two long renders into `out` with `ignored` ignored from the start, waits
+// until both temporary files are being written, sends `sig` and returns the wait status.
+int SignalDuringBatch(const fs::path& dir, int ignored, int sig)
+{
+  std::vector<std::string> args = {ORVANNE_RENDER_EXE, "--plugin", ORVANNE_PLUGIN_PATH, "a.wav", "b.wav",
+                                   "--out-dir", "out", "--jobs", "2", "--tail", "10", "--oversample", "8"};
+  std::vector<char*> argv;
+  for (std::string& a : args)
+    argv.push_back(a.data());
+  argv.push_back(nullptr);
+  fs::create_directory(dir / "out");
+  pid_t pid = fork();
+  if (pid == 0)
+  {
+    signal(ignored, SIG_IGN);
+    if (chdir(dir.c_str()) == 0)
+      execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (EntryNames(dir / "out").size() < 2 && waitpid(pid, &status, WNOHANG) == 0 &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  kill(pid, sig);
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+TEST_F(RenderJobs, ASignalRemovesEveryTemporaryFileUnlessIgnoredFromTheStart)
+{
+  ASSERT_TRUE(WriteAudio(Path("a.wav"), 1, kRate, kFloatWav, TestTone(kFrames, kRate)));
+  ASSERT_TRUE(WriteAudio(Path("b.wav"), 2, kRate, kFloatWav, Interleave(TestTone(kFrames, kRate), TestTone(kFrames, kRate))));
+
+  const int interrupted = SignalDuringBatch(mDir, SIGHUP, SIGINT);
+  EXPECT_TRUE(WIFSIGNALED(interrupted) && WTERMSIG(interrupted) == SIGINT) << interrupted;
+  EXPECT_EQ(EntryNames(Path("out")), std::set<std::string>());
+
+  // As under nohup: the hang-up passes and the batch completes.
+  fs::remove_all(Path("out"));
+  const int hungUp = SignalDuringBatch(mDir, SIGHUP, SIGHUP);
+  EXPECT_TRUE(WIFEXITED(hungUp) && WEXITSTATUS(hungUp) == 0) << hungUp;
+  EXPECT_EQ(EntryNames(Path("out")), (std::set<std::string>{"a.wav", "b.wav"}));
 }
 
 // What the program writes to a terminal: `args` run with all three standard streams on a

@@ -222,7 +222,13 @@ bool SaveFiles(PluginLibrary& library, const ResolvedSettings& settings, const O
 int main(int argc, char** argv)
 {
   for (int sig : {SIGINT, SIGTERM, SIGHUP})
-    signal(sig, OnSignal);
+  {
+    // A signal ignored from the start stays ignored: nohup, and a shell's background jobs,
+    // rely on that to keep a long batch running.
+    struct sigaction inherited;
+    if (sigaction(sig, nullptr, &inherited) == 0 && inherited.sa_handler != SIG_IGN)
+      signal(sig, OnSignal);
+  }
 
   Options options;
   if (!ParseCommandLine(argc, argv, options))
