@@ -137,9 +137,10 @@ void OutputFile::Discard()
   if (mFd >= 0)
     close(mFd);
   mFd = -1;
-  ReleaseSlot();
+  // Unlinked before the slot is given up, so that a signal in between cannot miss the file.
   if (!mTempPath.empty())
     unlink(mTempPath.c_str());
+  ReleaseSlot();
   mTempPath.clear();
 }
 
