@@ -244,6 +244,8 @@ TEST_F(RenderCli, BadInputsFailWithOneLineAndWriteNothing)
     {2, {"mono.wav", "-o", "o.wav", "--preset", "16"}, "unknown preset 16 (presets are numbered 0 to 15)"},
     {2, {"mono.wav", "-o", "o.wav", "--block", "0"}, "--block 0 is out of range"},
     {2, {"mono.wav", "-o", "o.wav", "--jobs", "0"}, "--jobs 0 is out of range (1 to 256)"},
+    {2, {"mono.wav", "-o", "o.wav", "--block", "1000000000"}, "--block 1000000000 is out of range (1 to 65536)"},
+    {2, {"mono.wav", "-o", "o.wav", "--jobs", "99999999999999999999"}, "--jobs 99999999999999999999 is out of range"},
     {2, {"mono.wav", "-o", "o.wav", "--jobs", "two"}, "--jobs needs a whole number of renders, got 'two'"},
     {2, {"mono.wav", "-o", "o.wav", "--oversample", "3"}, "--oversample must be 1, 2, 4 or 8, got '3'"},
     {2, {"mono.wav", "-o", "o.wav", "--block", "+64"}, "--block needs a whole number of frames, got '+64'"},

@@ -18,10 +18,11 @@ namespace
 constexpr int kMaxBlockSize = 65536;
 constexpr double kMaxTailSeconds = 3600.0;
 
-// Plain decimal digits only: no sign, spaces or other bases.
+// Plain decimal digits only: no sign, spaces or other bases. More digits than a long holds
+// give LONG_MAX, which every range here refuses as too large.
 bool ParseInt(const std::string& text, long& out)
 {
-  if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos)
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
     return false;
   out = strtol(text.c_str(), nullptr, 10);
   return true;
@@ -34,7 +35,7 @@ bool ParseCount(const std::string& option, const std::string& value, const char*
   if (!ParseInt(value, n))
     return Fail("%s needs a whole number of %s, got '%s'", option.c_str(), unit, value.c_str());
   if (n < 1 || n > max)
-    return Fail("%s %ld is out of range (1 to %ld)", option.c_str(), n, max);
+    return Fail("%s %s is out of range (1 to %ld)", option.c_str(), value.c_str(), max);
   out = static_cast<int>(n);
   return true;
 }
