@@ -5,9 +5,9 @@
 // window (value entry, dialogs, links) do nothing, and value-entry requests are remembered so that
 // callers can see them.
 
-#include "graphics/IGraphicsRaster.h"
+#include "graphics/IRasterEditor.h"
 
-class IHeadlessEditor : public IGraphicsRaster
+class IHeadlessEditor : public IRasterEditor
 {
 public:
   IHeadlessEditor(IEffectBase* plug, int width, int height, int frameRate);
@@ -17,20 +17,9 @@ public:
   // No text renderer without the window system; draws nothing and answers false.
   bool DrawTextInBounds(const ITextStyle& style, const char* text, const IBounds& bounds) override;
   void OpenValueEntry(IControl* control, IParameter* parameter) override;
-  void HostDirectory(GrowBuffer* result) override;
-  void PluginDirectory(GrowBuffer* result) override;
-  void AskForFile(GrowBuffer* result, int action, const char* directory) override;
-  bool AskForColour(IRgba* colour, const char* prompt) override;
-  bool OpenLink(const char* url, const char* title, const char* confirmText,
-                const char* errorText) override;
   void* OpenEditorWindow(void* parent) override;
   void CloseEditorWindow() override;
   void* WindowHandle() const override;
-  RasterBitmap* LoadImageResource(int id, const char* name) override;
-
-  // The module whose resources hold the artwork.
-  void SetModuleInstance(void* instance) { mModuleInstance = instance; }
-  void* ModuleInstance() const { return mModuleInstance; }
 
   int PresentCount() const { return mPresentCount; }
   const IBounds& LastPresented() const { return mLastPresented; }
@@ -39,7 +28,6 @@ public:
   IParameter* LastValueEntryParameter() const { return mValueEntryParameter; }
 
 private:
-  void* mModuleInstance = nullptr;
   int mPresentCount = 0;
   IBounds mLastPresented;
   int mValueEntryCount = 0;

@@ -12,9 +12,9 @@
 #include "controls/IControl.h"
 #include "core/GrowBuffer.h"
 #include "core/IParameter.h"
-#include "core/NumberText.h"
 #include "core/TextCopy.h"
 #include "graphics/BitmapCache.h"
+#include "graphics/EditorTick.h"
 #include "win32/DibSurfaceStore.h"
 
 namespace
@@ -23,7 +23,6 @@ namespace
 int gWindowClassUsers = 0;
 double gPendingFrameRate = IGraphicsBase::kDefaultFrameRate;
 
-constexpr int kEntryTextSize = 32; // at most 31 characters are read back from the box
 constexpr int kPathSize = 256;
 constexpr size_t kMaxLinkLength = 2048;
 
@@ -296,11 +295,11 @@ LRESULT IEditorWindow::Procs::HandleEditorMessage(IEditorWindow* ed, HWND hWnd, 
   // While the box has the focus the panel only listens for a right click to cancel. WM_CLOSE
   // still closes properly: left to the default procedure it would destroy the window behind our
   // back and leave a dangling handle and class count.
-  if (ed->mValueEntryBox && ed->mEntryState == EntryEditing && msg != WM_CLOSE)
+  if (ed->mValueEntryBox && ed->mEntry.State() == EntryEditing && msg != WM_CLOSE)
   {
     if (msg == WM_RBUTTONDOWN)
     {
-      ed->mEntryState = EntryCancel;
+      ed->mEntry.SetState(EntryCancel);
       return 0;
     }
     return DefWindowProcA(hWnd, msg, wParam, lParam);
@@ -330,7 +329,7 @@ LRESULT IEditorWindow::Procs::HandleEditorMessage(IEditorWindow* ed, HWND hWnd, 
   case WM_RBUTTONDOWN:
     if (ed->mValueEntryBox)
     {
-      ed->mEntryState = EntryCancel;
+      ed->mEntry.SetState(EntryCancel);
       return 0;
     }
     SetCapture(hWnd);
@@ -405,22 +404,48 @@ LRESULT IEditorWindow::Procs::HandleEditorMessage(IEditorWindow* ed, HWND hWnd, 
   }
 }
 
+// The box as the shared state machine drives it.
+class IEditorWindow::EntryBox : public IValueEntryBox
+{
+public:
+  explicit EntryBox(IEditorWindow& editor) : mEditor(editor) {}
+  void SetBoxText(const char* text) override
+  {
+    SendMessageA(AsWindow(mEditor.mValueEntryBox), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
+  }
+  void GetBoxText(char* text, int size) override
+  {
+    SendMessageA(AsWindow(mEditor.mValueEntryBox), WM_GETTEXT, static_cast<WPARAM>(size),
+                 reinterpret_cast<LPARAM>(text));
+    text[size - 1] = 0;
+  }
+  void DestroyBox() override { mEditor.CloseValueEntry(); }
+
+private:
+  IEditorWindow& mEditor;
+};
+
 void IEditorWindow::Procs::Tick(IEditorWindow* ed)
 {
-  if (ed->mValueEntryBox && ed->mEntryState != EntryIdle)
+  IBounds dirty;
+  switch (PlanTick(*ed, ed->mEntry, ed->mValueEntryBox != nullptr, dirty))
   {
-    ed->RunValueEntryTick();
-    return;
+  case TickWork::ValueEntry:
+  {
+    EntryBox box(*ed);
+    RunValueEntryRequest(ed->mEntry, box);
+    break;
   }
-  IBounds dirty{0, 0, 0, 0};
-  if (ed->CollectDirty(dirty))
+  case TickWork::Paint:
   {
     HWND window = AsWindow(ed->mWindow);
     RECT r = {dirty.left, dirty.top, dirty.right, dirty.bottom};
     InvalidateRect(window, &r, FALSE);
     UpdateWindow(window);
-    if (ed->mValueEntryBox)
-      ed->mEntryState = EntryRefresh;
+    break;
+  }
+  case TickWork::Rest:
+    break;
   }
 }
 
@@ -489,8 +514,7 @@ void IEditorWindow::OpenValueEntry(IControl* control, IParameter* parameter)
                            DEFAULT_PITCH | FF_DONTCARE, "Arial");
   SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   mEntryFont = font;
-  mEntryControl = control;
-  mEntryParam = parameter;
+  mEntry.Begin(control, parameter);
 }
 
 LRESULT CALLBACK IEditorWindow::Procs::ValueEntryProc(HWND hWnd, UINT msg, WPARAM wParam,
@@ -503,22 +527,22 @@ LRESULT CALLBACK IEditorWindow::Procs::ValueEntryProc(HWND hWnd, UINT msg, WPARA
   switch (msg)
   {
   case WM_SETFOCUS:
-    ed->mEntryState = EntryEditing;
+    ed->mEntry.SetState(EntryEditing);
     break;
   case WM_KILLFOCUS:
-    ed->mEntryState = EntryIdle;
+    ed->mEntry.SetState(EntryIdle);
     break;
   case WM_KEYDOWN:
     if (wParam == VK_RETURN)
     {
-      ed->mEntryState = EntryCommit;
+      ed->mEntry.SetState(EntryCommit);
       return 0;
     }
     break;
   case WM_COMMAND:
     if (HIWORD(wParam) == 1)
     {
-      ed->mEntryState = EntryCommit;
+      ed->mEntry.SetState(EntryCommit);
       return 0;
     }
     break;
@@ -526,48 +550,6 @@ LRESULT CALLBACK IEditorWindow::Procs::ValueEntryProc(HWND hWnd, UINT msg, WPARA
     break;
   }
   return CallWindowProcA(previous, hWnd, msg, wParam, lParam);
-}
-
-void IEditorWindow::RunValueEntryTick()
-{
-  HWND box = AsWindow(mValueEntryBox);
-  switch (mEntryState)
-  {
-  case EntryRefresh:
-  {
-    char text[32];
-    mEntryParam->FormatValue(mEntryParam->Value(), false, text);
-    SendMessageA(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-    mEntryState = EntryIdle;
-    break;
-  }
-  case EntryCancel:
-    CloseValueEntry();
-    break;
-  case EntryCommit:
-  {
-    char text[kEntryTextSize] = {};
-    SendMessageA(box, WM_GETTEXT, kEntryTextSize, reinterpret_cast<LPARAM>(text));
-    text[kEntryTextSize - 1] = 0;
-    double value = 0.0;
-    if (mEntryParam->ValueTextCount() > 0)
-    {
-      int v = 0;
-      if (mEntryParam->ValueForText(text, v))
-        value = v;
-    }
-    else
-    {
-      value = ReadDecimal(text);
-    }
-    mEntryControl->ApplyEnteredValue(mEntryParam->ToNormalized(value));
-    CloseValueEntry();
-    break;
-  }
-  default:
-    mEntryState = EntryIdle;
-    break;
-  }
 }
 
 void IEditorWindow::CloseValueEntry()
@@ -579,10 +561,8 @@ void IEditorWindow::CloseValueEntry()
     DeleteObject(static_cast<HFONT>(mEntryFont));
   mEntryFont = nullptr;
   mValueEntryBox = nullptr;
-  mEntryControl = nullptr;
-  mEntryParam = nullptr;
   mEntryPreviousProc = 0;
-  mEntryState = EntryIdle;
+  mEntry.End();
 }
 
 // ---- dialogs and system services ----

@@ -8,19 +8,18 @@
 #include <cstdint>
 
 #include "graphics/IGraphicsRaster.h"
+#include "graphics/IValueEntry.h"
 
 class IEditorWindow : public IGraphicsRaster
 {
 public:
-  // What the value-entry box asks of the next timer tick.
-  enum ValueEntryState : int32_t
-  {
-    EntryIdle = 0,
-    EntryEditing = 1, // the box has the focus; the panel suspends its own processing
-    EntryRefresh = 2, // reload the box text from the parameter
-    EntryCancel = 3,  // close the box, change nothing
-    EntryCommit = 4,  // apply the box text, then close it
-  };
+  // What the value-entry box asks of the next timer tick (graphics/IValueEntry.h).
+  using ValueEntryState = ::ValueEntryState;
+  static constexpr ValueEntryState EntryIdle = ::EntryIdle;
+  static constexpr ValueEntryState EntryEditing = ::EntryEditing;
+  static constexpr ValueEntryState EntryRefresh = ::EntryRefresh;
+  static constexpr ValueEntryState EntryCancel = ::EntryCancel;
+  static constexpr ValueEntryState EntryCommit = ::EntryCommit;
 
   static constexpr int kEditorTimerId = 2;
   static constexpr int kValueEntryId = 99;
@@ -61,12 +60,12 @@ public:
   static int WindowClassUsers();
 
   void* ValueEntryBox() const { return mValueEntryBox; }
-  ValueEntryState EntryState() const { return mEntryState; }
+  ValueEntryState EntryState() const { return mEntry.State(); }
 
 private:
   struct Procs; // the window procedures, which need the fields below
+  class EntryBox; // the box as the shared value-entry state machine sees it
 
-  void RunValueEntryTick();
   void CloseValueEntry();
 
   bool mTextFontSelected = false;
@@ -74,10 +73,8 @@ private:
   void* mModuleInstance = nullptr;
   void* mWindow = nullptr;
   void* mValueEntryBox = nullptr;
-  IControl* mEntryControl = nullptr;
-  IParameter* mEntryParam = nullptr;
+  IValueEntry mEntry;
   intptr_t mEntryPreviousProc = 0;
-  ValueEntryState mEntryState = EntryIdle;
   uint32_t* mCustomColours = nullptr;
   // Fonts we created and release ourselves: the box's, and the text font with the one it
   // replaced in the surface's device context.

@@ -2,24 +2,11 @@
 
 #include <cstdint>
 
-#include "core/GrowBuffer.h"
-#include "graphics/BitmapCache.h"
 #include "raster/RasterBitmap.h"
 #include "x11/X11Window.h"
 
-namespace
-{
-void SetEmptyText(GrowBuffer* result)
-{
-  if (!result)
-    return;
-  if (char* text = static_cast<char*>(result->Resize(1)))
-    text[0] = '\0';
-}
-} // namespace
-
 IX11Editor::IX11Editor(IEffectBase* plug, int width, int height, int frameRate)
-  : IGraphicsRaster(plug, width, height, frameRate)
+  : IRasterEditor(plug, width, height, frameRate)
 {
 }
 
@@ -84,17 +71,3 @@ void IX11Editor::OpenValueEntry(IControl* control, IParameter* parameter)
     mWindow->OpenValueEntry(control, parameter);
 }
 
-void IX11Editor::HostDirectory(GrowBuffer* result) { SetEmptyText(result); }
-
-void IX11Editor::PluginDirectory(GrowBuffer* result) { SetEmptyText(result); }
-
-void IX11Editor::AskForFile(GrowBuffer* result, int, const char*) { SetEmptyText(result); }
-
-bool IX11Editor::AskForColour(IRgba*, const char*) { return false; }
-
-bool IX11Editor::OpenLink(const char*, const char*, const char*, const char*) { return false; }
-
-RasterBitmap* IX11Editor::LoadImageResource(int id, const char* name)
-{
-  return DecodeImageResource(mModuleInstance, id, name);
-}

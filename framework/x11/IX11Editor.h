@@ -5,12 +5,12 @@
 // thread (IdleEditorWindow handles the window's events and paints what is dirty). Text is drawn
 // with FreeType; the dialogs and links that Windows offers are not available here.
 
-#include "graphics/IGraphicsRaster.h"
+#include "graphics/IRasterEditor.h"
 #include "x11/FreeTypeText.h"
 
 class X11Window;
 
-class IX11Editor : public IGraphicsRaster
+class IX11Editor : public IRasterEditor
 {
 public:
   IX11Editor(IEffectBase* plug, int width, int height, int frameRate);
@@ -19,27 +19,17 @@ public:
   bool PresentRegion(const IBounds& region) override;
   bool DrawTextInBounds(const ITextStyle& style, const char* text, const IBounds& bounds) override;
   void OpenValueEntry(IControl* control, IParameter* parameter) override;
-  void HostDirectory(GrowBuffer* result) override;
-  void PluginDirectory(GrowBuffer* result) override;
-  void AskForFile(GrowBuffer* result, int action, const char* directory) override;
-  bool AskForColour(IRgba* colour, const char* prompt) override;
-  bool OpenLink(const char* url, const char* title, const char* confirmText,
-                const char* errorText) override;
   // `parent` carries the host's X11 Window id; the answer is our window's id, or null.
   void* OpenEditorWindow(void* parent) override;
   void CloseEditorWindow() override;
   void* WindowHandle() const override;
-  RasterBitmap* LoadImageResource(int id, const char* name) override;
   bool SupportsWindow() const override { return true; }
   void IdleEditorWindow() override;
 
-  void SetModuleInstance(void* instance) { mModuleInstance = instance; }
-  void* ModuleInstance() const { return mModuleInstance; }
   // Null while closed.
   X11Window* NativeWindow() const { return mWindow; }
 
 private:
-  void* mModuleInstance = nullptr;
   X11Window* mWindow = nullptr;
   FreeTypeText mText;
 };

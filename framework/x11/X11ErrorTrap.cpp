@@ -20,7 +20,9 @@ X11ErrorTrap::X11ErrorTrap(Display* display) : mDisplay(display)
 
 X11ErrorTrap::~X11ErrorTrap()
 {
-  XSync(mDisplay, False);
+  // An idle that sent nothing (nothing dirty, no events) costs no round trip.
+  if (NextRequest(mDisplay) - 1 != LastKnownRequestProcessed(mDisplay))
+    XSync(mDisplay, False);
   XSetErrorHandler(mPrevious);
   gInnermost = mOuter;
   gTrapLock.unlock();

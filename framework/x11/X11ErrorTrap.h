@@ -14,7 +14,7 @@ class X11ErrorTrap
 {
 public:
   explicit X11ErrorTrap(Display* display);
-  // Syncs the connection, then puts the previous handler back.
+  // Syncs the connection when requests are outstanding, then puts the previous handler back.
   ~X11ErrorTrap();
   X11ErrorTrap(const X11ErrorTrap&) = delete;
   X11ErrorTrap& operator=(const X11ErrorTrap&) = delete;

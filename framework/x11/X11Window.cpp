@@ -149,9 +149,9 @@ void X11Window::Idle()
   }
   if (mWindowExists)
     Tick();
-  // An error here is one of our windows going with the host's between the events we read and the
-  // requests we sent; the DestroyNotify that follows ends the window on the next idle.
-  trap.Failed();
+  // An error here (the trap syncs on leaving) is one of our windows going with the host's
+  // between the events we read and the requests we sent; the DestroyNotify that follows ends the
+  // window on the next idle.
 }
 
 void X11Window::Present(const IBounds& region)

@@ -1,12 +1,11 @@
 #include "EditorMode.h"
+#include "EditorScript.h"
 
 #include <windows.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -26,22 +25,12 @@ constexpr int kSettleTicks = 3;
 constexpr DWORD kTimerPatienceMs = 20000;
 constexpr DWORD kIdlePeriodMs = 20; // how often the host sends effEditIdle
 
-void Say(const char* format, ...)
-{
-  va_list args;
-  va_start(args, format);
-  vprintf(format, args);
-  va_end(args);
-  fputc('\n', stdout);
-  fflush(stdout);
-}
-
 LRESULT CALLBACK FrameProc(HWND w, UINT msg, WPARAM wParam, LPARAM lParam)
 {
   return DefWindowProcA(w, msg, wParam, lParam);
 }
 
-class EditorHost
+class EditorHost : public ScriptedEditor
 {
 public:
   explicit EditorHost(AEffect* effect) : mEffect(effect) {}
@@ -51,17 +40,16 @@ public:
       DestroyWindow(mFrame);
   }
 
-  bool Open();
-  void Close();
+  bool Open() override;
+  void Close() override;
   // Runs the message loop, idling the editor as hosts do, for the given time.
-  void Idle(int milliseconds);
+  void Idle(int milliseconds) override;
   // Runs the message loop until the editor window has received `ticks` timer messages. A timer
   // message comes only when the queue holds nothing else, so by then all input sent before has
   // been handled, and what it changed painted, however slowly a loaded machine delivers it.
   // False when the timer stopped.
   bool Settle(int ticks = kSettleTicks);
-  bool Run(const std::string& line, int lineNumber);
-  void ReportParams();
+  bool Run(const std::string& line, int lineNumber) override;
 
 private:
   VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr)
@@ -231,18 +219,6 @@ bool EditorHost::Settle(int ticks)
   return true;
 }
 
-void EditorHost::ReportParams()
-{
-  for (int i = 0; i < mEffect->numParams; ++i)
-  {
-    char display[64] = {};
-    Dispatch(effGetParamDisplay, i, 0, display);
-    display[sizeof display - 1] = 0;
-    Say("param.%d.value=%s", i, FixedText(mEffect->getParameter(mEffect, i), 6).c_str());
-    Say("param.%d.display=%s", i, display);
-  }
-}
-
 bool EditorHost::Screenshot(const std::string& path)
 {
   HWND editor = Editor();
@@ -259,12 +235,9 @@ bool EditorHost::Screenshot(const std::string& path)
 
 bool EditorHost::Run(const std::string& line, int lineNumber)
 {
-  std::istringstream in(line);
-  std::string op;
-  if (!(in >> op) || op[0] == '#')
+  std::string op, rest;
+  if (!SplitScriptLine(line, op, rest))
     return true;
-  std::string rest;
-  std::getline(in >> std::ws, rest);
   std::istringstream args(rest);
   int x = 0, y = 0;
   bool ok = true;
@@ -399,7 +372,7 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
   else if (op == "screenshot")
     ok = !rest.empty() && Screenshot(rest);
   else if (op == "params")
-    ReportParams();
+    ReportParams(mEffect);
   else if (op == "reopen")
   {
     Close();
@@ -430,30 +403,6 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
 
 int RunEditorMode(AEffect* effect, const EditorModeOptions& options)
 {
-  if (!effect)
-    return 1;
-  std::vector<std::string> lines;
-  if (!options.script.empty())
-  {
-    std::ifstream file(options.script);
-    if (!file)
-    {
-      fprintf(stderr, "vsthost: cannot read editor script %s\n", options.script.c_str());
-      return 1;
-    }
-    for (std::string line; std::getline(file, line);)
-      lines.push_back(line);
-  }
-
   EditorHost host(effect);
-  if (!host.Open())
-    return 1;
-  bool ok = true;
-  if (lines.empty())
-    host.Idle(options.idleMs);
-  for (size_t i = 0; i < lines.size() && ok; ++i)
-    ok = host.Run(lines[i], static_cast<int>(i + 1));
-  host.Close();
-  host.ReportParams();
-  return ok ? 0 : 1;
+  return RunEditorScript(effect, options, host);
 }

@@ -1,13 +1,12 @@
 #include "EditorMode.h"
+#include "EditorScript.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,16 +21,6 @@ namespace
 constexpr int kSettleIdles = 3;
 constexpr int kSettleMs = 100; // without idle calls
 constexpr int kListRowHeight = 18; // the X11 editor's list draws its entries in rows this tall
-
-void Say(const char* format, ...)
-{
-  va_list args;
-  va_start(args, format);
-  vprintf(format, args);
-  va_end(args);
-  fputc('\n', stdout);
-  fflush(stdout);
-}
 
 // The direct children of a window, oldest first.
 std::vector<Window> Children(Display* d, Window w)
@@ -64,7 +53,7 @@ KeySym KeyCodeFor(const std::string& name)
   return NoSymbol;
 }
 
-class EditorHost
+class EditorHost : public ScriptedEditor
 {
 public:
   EditorHost(AEffect* effect, int idleHz) : mEffect(effect), mIdleHz(idleHz) {}
@@ -78,12 +67,11 @@ public:
     }
   }
 
-  bool Open();
-  void Close();
-  void Idle(int milliseconds);
+  bool Open() override;
+  void Close() override;
+  void Idle(int milliseconds) override;
   void Settle();
-  bool Run(const std::string& line, int lineNumber);
-  void ReportParams();
+  bool Run(const std::string& line, int lineNumber) override;
 
 private:
   VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr)
@@ -202,18 +190,6 @@ void EditorHost::Settle()
     Idle(1000 / mIdleHz);
 }
 
-void EditorHost::ReportParams()
-{
-  for (int i = 0; i < mEffect->numParams; ++i)
-  {
-    char display[64] = {};
-    Dispatch(effGetParamDisplay, i, 0, display);
-    display[sizeof display - 1] = 0;
-    Say("param.%d.value=%.6f", i, static_cast<double>(mEffect->getParameter(mEffect, i)));
-    Say("param.%d.display=%s", i, display);
-  }
-}
-
 bool EditorHost::Screenshot(const std::string& path)
 {
   RasterMemoryBitmap picture(mWidth, mHeight);
@@ -224,12 +200,9 @@ bool EditorHost::Screenshot(const std::string& path)
 
 bool EditorHost::Run(const std::string& line, int lineNumber)
 {
-  std::istringstream in(line);
-  std::string op;
-  if (!(in >> op) || op[0] == '#')
+  std::string op, rest;
+  if (!SplitScriptLine(line, op, rest))
     return true;
-  std::string rest;
-  std::getline(in >> std::ws, rest);
   std::istringstream args(rest);
   int x = 0, y = 0;
   bool ok = true;
@@ -354,7 +327,7 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
   else if (op == "screenshot")
     ok = !rest.empty() && Screenshot(rest);
   else if (op == "params")
-    ReportParams();
+    ReportParams(mEffect);
   else if (op == "reopen")
   {
     Close();
@@ -378,30 +351,6 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
 
 int RunEditorMode(AEffect* effect, const EditorModeOptions& options)
 {
-  if (!effect)
-    return 1;
-  std::vector<std::string> lines;
-  if (!options.script.empty())
-  {
-    std::ifstream file(options.script);
-    if (!file)
-    {
-      fprintf(stderr, "vsthost: cannot read editor script %s\n", options.script.c_str());
-      return 1;
-    }
-    for (std::string line; std::getline(file, line);)
-      lines.push_back(line);
-  }
-
   EditorHost host(effect, options.idleHz);
-  if (!host.Open())
-    return 1;
-  bool ok = true;
-  if (lines.empty())
-    host.Idle(options.idleMs);
-  for (size_t i = 0; i < lines.size() && ok; ++i)
-    ok = host.Run(lines[i], static_cast<int>(i + 1));
-  host.Close();
-  host.ReportParams();
-  return ok ? 0 : 1;
+  return RunEditorScript(effect, options, host);
 }

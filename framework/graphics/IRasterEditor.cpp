@@ -1,0 +1,35 @@
+#include "graphics/IRasterEditor.h"
+
+#include "core/GrowBuffer.h"
+#include "graphics/BitmapCache.h"
+
+namespace
+{
+void SetEmptyText(GrowBuffer* result)
+{
+  if (!result)
+    return;
+  if (char* text = static_cast<char*>(result->Resize(1)))
+    text[0] = '\0';
+}
+} // namespace
+
+IRasterEditor::IRasterEditor(IEffectBase* plug, int width, int height, int frameRate)
+    : IGraphicsRaster(plug, width, height, frameRate)
+{
+}
+
+void IRasterEditor::HostDirectory(GrowBuffer* result) { SetEmptyText(result); }
+
+void IRasterEditor::PluginDirectory(GrowBuffer* result) { SetEmptyText(result); }
+
+void IRasterEditor::AskForFile(GrowBuffer* result, int, const char*) { SetEmptyText(result); }
+
+bool IRasterEditor::AskForColour(IRgba*, const char*) { return false; }
+
+bool IRasterEditor::OpenLink(const char*, const char*, const char*, const char*) { return false; }
+
+RasterBitmap* IRasterEditor::LoadImageResource(int id, const char* name)
+{
+  return DecodeImageResource(mModuleInstance, id, name);
+}

@@ -1,0 +1,68 @@
+#include "EditorScript.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+void Say(const char* format, ...)
+{
+  va_list args;
+  va_start(args, format);
+  vprintf(format, args);
+  va_end(args);
+  fputc('\n', stdout);
+  fflush(stdout);
+}
+
+void ReportParams(AEffect* effect)
+{
+  for (int i = 0; i < effect->numParams; ++i)
+  {
+    char display[64] = {};
+    effect->dispatcher(effect, effGetParamDisplay, i, 0, display, 0.0f);
+    display[sizeof display - 1] = 0;
+    Say("param.%d.value=%.6f", i, static_cast<double>(effect->getParameter(effect, i)));
+    Say("param.%d.display=%s", i, display);
+  }
+}
+
+bool SplitScriptLine(const std::string& line, std::string& op, std::string& rest)
+{
+  std::istringstream in(line);
+  if (!(in >> op) || op[0] == '#')
+    return false;
+  rest.clear();
+  std::getline(in >> std::ws, rest);
+  return true;
+}
+
+int RunEditorScript(AEffect* effect, const EditorModeOptions& options, ScriptedEditor& editor)
+{
+  if (!effect)
+    return 1;
+  std::vector<std::string> lines;
+  if (!options.script.empty())
+  {
+    std::ifstream file(options.script);
+    if (!file)
+    {
+      fprintf(stderr, "vsthost: cannot read editor script %s\n", options.script.c_str());
+      return 1;
+    }
+    for (std::string line; std::getline(file, line);)
+      lines.push_back(line);
+  }
+
+  if (!editor.Open())
+    return 1;
+  bool ok = true;
+  if (lines.empty())
+    editor.Idle(options.idleMs);
+  for (size_t i = 0; i < lines.size() && ok; ++i)
+    ok = editor.Run(lines[i], static_cast<int>(i + 1));
+  editor.Close();
+  ReportParams(effect);
+  return ok ? 0 : 1;
+}

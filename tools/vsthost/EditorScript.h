@@ -1,0 +1,32 @@
+#pragma once
+// What the Windows and the X11 editor modes share: the script's run from opening to the final
+// parameter report, its output lines, and the parameter report itself (EditorMode.h describes
+// the script).
+
+#include <string>
+
+#include "EditorMode.h"
+
+// One editor mode's window and input.
+class ScriptedEditor
+{
+public:
+  virtual ~ScriptedEditor() = default;
+  virtual bool Open() = 0;
+  virtual void Close() = 0;
+  // Keeps the host's loop running (and the editor idled) for the given time.
+  virtual void Idle(int milliseconds) = 0;
+  // One script line; false, with the reason on stderr, when it cannot be run.
+  virtual bool Run(const std::string& line, int lineNumber) = 0;
+};
+
+// Reads the script, opens the editor, runs every line (or idles when there is no script), closes
+// the editor and prints the parameters: 0 when all of it worked, 1 otherwise.
+int RunEditorScript(AEffect* effect, const EditorModeOptions& options, ScriptedEditor& editor);
+
+// One line of the mode's output, flushed at once.
+void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Every parameter as param.N.value=... and param.N.display=...
+void ReportParams(AEffect* effect);
+// Splits a script line into its action and the rest; false for blank lines and comments.
+bool SplitScriptLine(const std::string& line, std::string& op, std::string& rest);
