@@ -11,6 +11,9 @@
 
 struct FreeTypeText::Fonts
 {
+  // A configuration of our own: the host's process may use fontconfig's current one too, and
+  // ours goes with the editor instead of staying behind when the library is unloaded.
+  FcConfig* config = nullptr;
   FT_Library library = nullptr;
   FT_Face face = nullptr;
   // What `face` was loaded for.
@@ -45,6 +48,8 @@ FreeTypeText::~FreeTypeText()
     FT_Done_Face(mFonts->face);
   if (mFonts->library)
     FT_Done_FreeType(mFonts->library);
+  if (mFonts->config)
+    FcConfigDestroy(mFonts->config);
   delete mFonts;
 }
 
@@ -66,6 +71,8 @@ bool FreeTypeText::Select(const ITextStyle& style)
     f.library = nullptr;
     return false;
   }
+  if (!f.config && !(f.config = FcInitLoadConfigAndFonts()))
+    return false;
 
   FcPattern* pattern = FcPatternCreate();
   if (!pattern)
@@ -74,10 +81,10 @@ bool FreeTypeText::Select(const ITextStyle& style)
   FcPatternAddInteger(pattern, FC_WEIGHT, weight);
   FcPatternAddInteger(pattern, FC_SLANT, style.style == TextItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(f.config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(f.config, pattern, &result);
   FcPatternDestroy(pattern);
   if (!match)
     return false;
@@ -129,7 +136,7 @@ void FreeTypeText::DrawLine(RasterBitmap& target, const IBounds& clip, const IRg
                             const char* text, int length, int x, int baseline)
 {
   FT_Face face = mFonts->face;
-  long pen = long(x) << 6;
+  long pen = long(x) * 64;
   for (int i = 0; i < length; ++i)
   {
     if (FT_Load_Char(face, static_cast<unsigned char>(text[i]), FT_LOAD_RENDER) != 0)
