@@ -948,6 +948,9 @@ TEST_F(RenderCli, OversampledRendersAreTimeAlignedWithTheDirectOne)
 
     const std::vector<double> sineOut = render("sine.wav", factor).samples;
     ASSERT_EQ(sineOut.size(), sine.size());
+    // Its last frames are what the amp gives there, as if the input ran on in silence.
+    const std::vector<double> ranOn = render("sine.wav", factor, {"--tail", "0.01"}).samples;
+    EXPECT_LT(MaxDifference(sineOut, std::vector<double>(ranOn.begin(), ranOn.begin() + sineOut.size())), 1e-9);
     // The first 100 ms hold the filters' settling, which differs with the rate they run at.
     const std::vector<double> a(directSine.begin() + kRate / 10, directSine.end());
     const std::vector<double> b(sineOut.begin() + kRate / 10, sineOut.end());

@@ -192,6 +192,12 @@ private:
 // down after it.
 struct Oversampling
 {
+  // Near the end of the file the downsampler's filter reaches into what the amp gives after it,
+  // and the amp's input there still holds the upsampler's ringing; so much silence (about three
+  // times the 86 frames the pair reaches at 2 to 8 times the rate) runs on past the end, and
+  // what it gives beyond the output's length is dropped.
+  static constexpr int kRunOutFrames = 256;
+
   int factor = 1;
   Resampler* up = nullptr;
   Resampler* down = nullptr;
@@ -239,9 +245,9 @@ bool Pump(PluginInstance& instance, const Oversampling& oversampling, SNDFILE* i
   };
 
   const sf_count_t total = inputFrames + tailFrames;
-  sf_count_t written = 0;
+  sf_count_t written = 0, fed = 0;
   bool inputEnded = false;
-  sf_count_t tailLeft = tailFrames;
+  sf_count_t tailLeft = tailFrames + (oversampling.factor > 1 ? Oversampling::kRunOutFrames : 0);
   while (true)
   {
     sf_count_t frames = 0;
@@ -270,7 +276,8 @@ bool Pump(PluginInstance& instance, const Oversampling& oversampling, SNDFILE* i
     if (!WriteOut(out, result, ready, channels, clipped, outputPath))
       return false;
     written += ready;
-    progress.AddFrames(frames);
+    progress.AddFrames(std::clamp<sf_count_t>(total - fed, 0, frames));
+    fed += frames;
   }
   if (oversampling.factor > 1 && !chain(nullptr, 0))
     return false;
