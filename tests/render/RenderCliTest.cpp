@@ -922,6 +922,9 @@ TEST_F(RenderCli, OversampledRendersAreTimeAlignedWithTheDirectOne)
   std::vector<double> impulse(6000, 0.0);
   impulse[1234] = 0.05;
   ASSERT_TRUE(WriteAudio(Path("impulse.wav"), 2, kRate, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, Interleave(impulse, impulse)));
+  std::vector<double> early(impulse.size(), 0.0);
+  early[1] = impulse[1234];
+  ASSERT_TRUE(WriteAudio(Path("early.wav"), 2, kRate, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, Interleave(early, early)));
   std::vector<double> sine(kRate / 2);
   for (size_t i = 0; i < sine.size(); ++i)
     sine[i] = 0.03 * std::sin(2 * M_PI * 100.0 * static_cast<double>(i) / kRate);
@@ -945,6 +948,13 @@ TEST_F(RenderCli, OversampledRendersAreTimeAlignedWithTheDirectOne)
     ASSERT_EQ(impulseOut.Frames(), impulse.size() + kRate / 100);
     EXPECT_EQ(PeakAt(Channel(impulseOut, 0)), directPeak);
     EXPECT_EQ(MaxDifference(Channel(impulseOut, 0), Channel(impulseOut, 1)), 0.0);
+    // On the file's second frame it is answered as later on: the amp also hears what the
+    // upsampler gives before the first frame.
+    const std::vector<double> earlyOut = Channel(render("early.wav", factor), 0);
+    const std::vector<double> later = Channel(impulseOut, 0);
+    EXPECT_LT(MaxDifference(std::vector<double>(earlyOut.begin(), earlyOut.begin() + 4000),
+                            std::vector<double>(later.begin() + 1233, later.begin() + 1233 + 4000)),
+              1e-9);
 
     const std::vector<double> sineOut = render("sine.wav", factor).samples;
     ASSERT_EQ(sineOut.size(), sine.size());

@@ -192,11 +192,12 @@ private:
 // down after it.
 struct Oversampling
 {
-  // Near the end of the file the downsampler's filter reaches into what the amp gives after it,
-  // and the amp's input there still holds the upsampler's ringing; so much silence (about three
-  // times the 86 frames the pair reaches at 2 to 8 times the rate) runs on past the end, and
-  // what it gives beyond the output's length is dropped.
-  static constexpr int kRunOutFrames = 256;
+  // The filters reach past both ends of the file: the upsampler rings before the first frame
+  // and after the last, and the downsampler's filter takes in the amp's output beyond the end.
+  // So much silence (about three times the 86 frames the pair reaches at 2 to 8 times the rate)
+  // runs in ahead of the file and on past its end, and what it gives beyond the output's frames
+  // is dropped.
+  static constexpr int kRunFrames = 256;
 
   int factor = 1;
   Resampler* up = nullptr;
@@ -245,9 +246,20 @@ bool Pump(PluginInstance& instance, const Oversampling& oversampling, SNDFILE* i
   };
 
   const sf_count_t total = inputFrames + tailFrames;
+  const sf_count_t run = oversampling.factor > 1 ? Oversampling::kRunFrames : 0;
+  // Frames of the run-in still to be dropped from the front of `result`.
+  sf_count_t runIn = run;
+  auto dropRunIn = [&]() {
+    const sf_count_t dropped = std::min<sf_count_t>(runIn, result.size() / channels);
+    result.erase(result.begin(), result.begin() + dropped * channels);
+    runIn -= dropped;
+  };
+  if (run > 0 && !chain(std::vector<Sample>(static_cast<size_t>(run) * channels, Sample(0)).data(), run))
+    return false;
+
   sf_count_t written = 0, fed = 0;
   bool inputEnded = false;
-  sf_count_t tailLeft = tailFrames + (oversampling.factor > 1 ? Oversampling::kRunOutFrames : 0);
+  sf_count_t tailLeft = tailFrames + run;
   while (true)
   {
     sf_count_t frames = 0;
@@ -271,6 +283,7 @@ bool Pump(PluginInstance& instance, const Oversampling& oversampling, SNDFILE* i
       break;
     if (!chain(interleaved.data(), static_cast<size_t>(frames)))
       return false;
+    dropRunIn();
     // The resamplers hold some frames back until the input ends.
     const sf_count_t ready = std::min<sf_count_t>(result.size() / channels, total - written);
     if (!WriteOut(out, result, ready, channels, clipped, outputPath))
@@ -281,6 +294,7 @@ bool Pump(PluginInstance& instance, const Oversampling& oversampling, SNDFILE* i
   }
   if (oversampling.factor > 1 && !chain(nullptr, 0))
     return false;
+  dropRunIn();
   return WriteOut(out, result, total - written, channels, clipped, outputPath);
 }
 } // namespace
