@@ -182,7 +182,7 @@ int RunDemo(PluginLibrary& library, const Options& options)
     job.input = di;
     job.output = renders[i].path;
     job.settings = &settings[i];
-    job.frames = facts.frames;
+    job.frames = facts.frames + TailFrames(options, facts.rate);
     job.usable = true;
     jobs.push_back(job);
   }
