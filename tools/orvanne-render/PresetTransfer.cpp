@@ -44,25 +44,25 @@ bool LoadPresetFile(PluginInstance& instance, const std::vector<uint8_t>& bytes,
 {
   if (!ParsePresetFile(bytes, bank, TargetOf(instance), path, out))
     return false;
-  if (out.opaque && !instance.SetState(out.chunk, ScopeOf(out)))
+  if (!ApplyPresetFile(instance, out))
     return Fail("the plug-in does not accept the chunk in '%s'", path.c_str());
-  ApplyPresetFile(instance, out);
   return true;
 }
 
-void ApplyPresetFile(PluginInstance& instance, const PresetFile& file)
+bool ApplyPresetFile(PluginInstance& instance, const PresetFile& file)
 {
   if (file.opaque)
   {
-    instance.SetState(file.chunk, ScopeOf(file));
+    if (!instance.SetState(file.chunk, ScopeOf(file)))
+      return false;
     if (!file.bank)
       instance.SetCurrentProgramName(file.programs.front().name);
-    return;
+    return true;
   }
   if (!file.bank)
   {
     ApplyValues(instance, file.programs.front());
-    return;
+    return true;
   }
   for (size_t p = 0; p < file.programs.size(); ++p)
   {
@@ -70,6 +70,7 @@ void ApplyPresetFile(PluginInstance& instance, const PresetFile& file)
     ApplyValues(instance, file.programs[p]);
   }
   instance.SetProgram(file.currentProgram < 0 ? 0 : file.currentProgram);
+  return true;
 }
 
 bool CapturePresetFile(PluginInstance& instance, bool bank, PresetFile& file)

@@ -17,7 +17,8 @@ PresetTarget TargetOf(PluginInstance& instance);
 bool LoadPresetFile(PluginInstance& instance, const std::vector<uint8_t>& bytes, bool bank, const std::string& path,
                     PresetFile& out);
 
-void ApplyPresetFile(PluginInstance& instance, const PresetFile& file);
+// False when the plug-in refuses the file's chunk.
+bool ApplyPresetFile(PluginInstance& instance, const PresetFile& file);
 
 // The current program (`bank` false) or every program of `instance`, in the form its flags call
 // for. Selecting each program to read it moves the instance's current program and values.
