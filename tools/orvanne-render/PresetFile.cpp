@@ -161,7 +161,7 @@ bool ReadRecordIdentity(Reader& in, const PresetTarget& target, const std::strin
 
 // Reads one record's header from `in` and checks what every record must fit. The byte size is
 // not among those checks: the counts and the chunk's own size already fix where a record ends,
-// and readers in hosts go by them, so files with a byte size that disagrees are in use.
+// and going by them loads a file whose writer got the byte size wrong, as a host would.
 // `index`: the record's place among a parameter bank's programs, or -1 for the file's own record.
 bool ReadRecordHeader(Reader& in, bool bank, int index, const PresetTarget& target, const std::string& path,
                       RecordHeader& header)
