@@ -1,6 +1,9 @@
 # Flags shared by every target of the three builds.
 
-add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+# Warnings are errors everywhere, so CI fails on them instead of letting them pile up. Third-party
+# headers (GoogleTest, Google Benchmark, the MinGW dependencies) come in as system includes,
+# which the compiler does not warn about.
+add_compile_options(-Wall -Wextra -Wshadow -Werror -ffp-contract=off -fno-fast-math)
 
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   # Same IEEE double arithmetic as the 64-bit builds; hosts may call with a 4-byte-aligned stack.

@@ -431,11 +431,11 @@ void RunPipelined(FilterBank& f, const ChainGains& g, const double* in0, const d
     }
     else
     {
-      // b = 3 * clip shelf + 3 * kTiny in lane 0, d = (side shelf + kTiny) * 10 moved over.
+      // b = 3 * clip shelf + 3 * kTiny in lane 0, side = (side shelf + kTiny) * 10 moved over.
       const __m128d shelvesHigh = _mm256_extractf128_pd(shelvesRaw, 1);
       const __m128d b = shelvesHigh * 3.0 + 3.0 * kTiny;
-      const __m128d d = (shelvesHigh + kTiny) * kCleanDirectScale;
-      const __m128d m = (b + _mm_permute_pd(d, 0b01)) * level;
+      const __m128d side = (shelvesHigh + kTiny) * kCleanDirectScale;
+      const __m128d m = (b + _mm_permute_pd(side, 0b01)) * level;
       mix = _mm256_permute4x64_pd(_mm256_castpd128_pd256(m), _MM_SHUFFLE(0, 0, 0, 0));
     }
 

@@ -8,7 +8,7 @@
 #include "core/IEffectBase.h"
 #include "vst/VstAbi.h"
 
-class IEffectVST : public IEffectHost
+class IEffectVST final : public IEffectHost
 {
 public:
   // A state chunk handed to effSetChunk larger than this is refused unread.

@@ -94,7 +94,7 @@ TEST(GrowBuffer, RefusesANegativeSizeAndStaysAsItWas)
 
 struct Tracked
 {
-  explicit Tracked(std::vector<int>* log, int id) : log(log), id(id) {}
+  explicit Tracked(std::vector<int>* destroyed, int number) : log(destroyed), id(number) {}
   ~Tracked() { log->push_back(id); }
   std::vector<int>* log;
   int id;

@@ -175,7 +175,7 @@ TEST(IEffectBase, AccumulatingAddsReplacingOverwrites)
 class OneSample : public TestEffect
 {
 public:
-  explicit OneSample(double sample) : TestEffect(0, "1-1", 0), sample(sample) {}
+  explicit OneSample(double written) : TestEffect(0, "1-1", 0), sample(written) {}
   void ProcessBlock(double**, double** outputs, int frames) override
   {
     if (frames > 0)

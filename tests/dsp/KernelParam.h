@@ -60,4 +60,4 @@ inline void PrintTo(AmpKernel kernel, std::ostream* os)
 
 #define ORV_ON_EACH_KERNEL(Suite)                                                                  \
   INSTANTIATE_TEST_SUITE_P(Kernels, Suite, ::testing::ValuesIn(dsptest::kKernels),               \
-                           [](const auto& info) { return std::string(dsptest::KernelName(info.param)); })
+                           [](const auto& test) { return std::string(dsptest::KernelName(test.param)); })

@@ -197,8 +197,8 @@ const BlendCase kBlendCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Kinds, RasterBlendTest, ::testing::ValuesIn(kBlendCases),
-                         [](const ::testing::TestParamInfo<BlendCase>& info) {
-                           std::string name = info.param.what;
+                         [](const ::testing::TestParamInfo<BlendCase>& test) {
+                           std::string name = test.param.what;
                            for (char& ch : name)
                              if (!isalnum(static_cast<unsigned char>(ch)))
                                ch = '_';

@@ -267,10 +267,10 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
   {
     // One batch: no delay on a loaded machine can stretch the clicks beyond the double-click
     // time.
-    INPUT in[] = {PointerMoveInput(Screen(x, y)), MouseButtonInput(false, true),
-                  MouseButtonInput(false, false), MouseButtonInput(false, true),
-                  MouseButtonInput(false, false)};
-    SendInput(5, in, sizeof in[0]);
+    INPUT clicks[] = {PointerMoveInput(Screen(x, y)), MouseButtonInput(false, true),
+                      MouseButtonInput(false, false), MouseButtonInput(false, true),
+                      MouseButtonInput(false, false)};
+    SendInput(5, clicks, sizeof clicks[0]);
   }
   else if (op == "drag" && (args >> x >> y))
   {
