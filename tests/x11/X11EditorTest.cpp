@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/XTest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -174,6 +175,28 @@ TEST_F(X11EditorTest, WheelTurnsAndDoubleClickRestoresTheDefault)
       << p.Param(1);
   DoubleClick(d(), w.Editor(), kDrive);
   EXPECT_TRUE(Idle(p, [&] { return p.Param(1) == start; })) << p.Param(1);
+}
+
+TEST_F(X11EditorTest, ShiftOrControlMakeTheWheelFine)
+{
+  Instance p;
+  HostWindow w(d(), 45, 45);
+  Open(p, w);
+  p.SetParam(1, 0.5f);
+  const KeySym modifiers[] = {XK_Shift_L, XK_Control_L};
+  float expected = 0.5f;
+  for (KeySym m : modifiers)
+  {
+    SCOPED_TRACE(m);
+    XTestFakeKeyEvent(d(), XKeysymToKeycode(d(), m), True, CurrentTime);
+    Wheel(d(), w.Editor(), kDrive, 1);
+    XTestFakeKeyEvent(d(), XKeysymToKeycode(d(), m), False, CurrentTime);
+    expected += 0.001f;
+    EXPECT_TRUE(Idle(p, [&] { return std::fabs(p.Param(1) - expected) < 1e-6; })) << p.Param(1);
+  }
+  Wheel(d(), w.Editor(), kDrive, 1);
+  expected += 0.01f;
+  EXPECT_TRUE(Idle(p, [&] { return std::fabs(p.Param(1) - expected) < 1e-6; })) << p.Param(1);
 }
 
 TEST_F(X11EditorTest, LogoTogglesTheInformationPanelAndTheSwitchTheChannel)
