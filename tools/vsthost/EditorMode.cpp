@@ -105,17 +105,12 @@ void Key(WORD vk, wchar_t unicode)
 
 WORD KeyCode(const std::string& name)
 {
-  struct Named
-  {
-    const char* name;
-    WORD vk;
-  } keys[] = {{"return", VK_RETURN}, {"escape", VK_ESCAPE}, {"tab", VK_TAB},
-              {"up", VK_UP},         {"down", VK_DOWN},     {"left", VK_LEFT},
-              {"right", VK_RIGHT},   {"space", VK_SPACE},   {"backspace", VK_BACK},
-              {"delete", VK_DELETE}, {"home", VK_HOME},     {"end", VK_END}};
-  for (const Named& k : keys)
-    if (name == k.name)
-      return k.vk;
+  static const WORD keys[kScriptKeyCount] = {VK_RETURN, VK_ESCAPE, VK_TAB,  VK_UP,
+                                             VK_DOWN,   VK_LEFT,   VK_RIGHT, VK_SPACE,
+                                             VK_BACK,   VK_DELETE, VK_HOME,  VK_END};
+  const int named = ScriptKeyIndex(name);
+  if (named >= 0)
+    return keys[named];
   if (name.size() == 1)
   {
     SHORT vk = VkKeyScanA(name[0]);

@@ -37,17 +37,12 @@ std::vector<Window> Children(Display* d, Window w)
 
 KeySym KeyCodeFor(const std::string& name)
 {
-  struct Named
-  {
-    const char* name;
-    KeySym key;
-  } keys[] = {{"return", XK_Return}, {"escape", XK_Escape},       {"tab", XK_Tab},
-              {"up", XK_Up},         {"down", XK_Down},           {"left", XK_Left},
-              {"right", XK_Right},   {"space", XK_space},         {"backspace", XK_BackSpace},
-              {"delete", XK_Delete}, {"home", XK_Home},           {"end", XK_End}};
-  for (const Named& k : keys)
-    if (name == k.name)
-      return k.key;
+  static const KeySym keys[kScriptKeyCount] = {XK_Return, XK_Escape, XK_Tab,   XK_Up,
+                                               XK_Down,   XK_Left,   XK_Right, XK_space,
+                                               XK_BackSpace, XK_Delete, XK_Home, XK_End};
+  const int named = ScriptKeyIndex(name);
+  if (named >= 0)
+    return keys[named];
   if (name.size() == 1)
     return static_cast<KeySym>(static_cast<unsigned char>(name[0]));
   return NoSymbol;

@@ -28,6 +28,17 @@ void ReportParams(AEffect* effect)
   }
 }
 
+int ScriptKeyIndex(const std::string& name)
+{
+  static const char* const names[kScriptKeyCount] = {"return", "escape",    "tab",    "up",
+                                                     "down",   "left",      "right",  "space",
+                                                     "backspace", "delete", "home",   "end"};
+  for (int i = 0; i < kScriptKeyCount; ++i)
+    if (name == names[i])
+      return i;
+  return -1;
+}
+
 bool SplitScriptLine(const std::string& line, std::string& op, std::string& rest)
 {
   std::istringstream in(line);

@@ -28,5 +28,10 @@ int RunEditorScript(AEffect* effect, const EditorModeOptions& options, ScriptedE
 void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Every parameter as param.N.value=... and param.N.display=...
 void ReportParams(AEffect* effect);
+// The keys the "key" action names, in the order each mode lists its own key codes for them:
+// return, escape, tab, up, down, left, right, space, backspace, delete, home, end. -1 for
+// another name.
+constexpr int kScriptKeyCount = 12;
+int ScriptKeyIndex(const std::string& name);
 // Splits a script line into its action and the rest; false for blank lines and comments.
 bool SplitScriptLine(const std::string& line, std::string& op, std::string& rest);
