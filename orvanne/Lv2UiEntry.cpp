@@ -3,14 +3,14 @@
 
 #include "OrvanneLv2.h"
 #include "OrvanneParams.h"
+#include "core/ProductFactory.h"
 #include "lv2/IEditorLV2.h"
-#include "orvanne/editor/EditorLayout.h"
 
 namespace
 {
 constexpr ILV2UIEntry kEntry =
     IEditorLV2::Entry(orvanne_lv2::kUiUri, orvanne_lv2::kPluginUri, orvanne_params::kParams,
-                      orvanne_params::kParamCount, BuildOrvanneEditor);
+                      orvanne_params::kParamCount, CreateProductEditor);
 } // namespace
 
 extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor(uint32_t index)

@@ -8,13 +8,6 @@
 
 namespace
 {
-constexpr int FourCC(const char (&code)[5])
-{
-  return (int(static_cast<unsigned char>(code[0])) << 24) |
-         (int(static_cast<unsigned char>(code[1])) << 16) |
-         (int(static_cast<unsigned char>(code[2])) << 8) | int(static_cast<unsigned char>(code[3]));
-}
-
 bool IsUsableRate(double hz)
 {
   return hz >= OrvanneAmp::kMinRate && hz <= OrvanneAmp::kMaxRate;
@@ -22,8 +15,9 @@ bool IsUsableRate(double hz)
 } // namespace
 
 OrvanneAmp::OrvanneAmp()
-    : IEffectBase(kParamCount, "1-1 2-2", kPresetCount, "Orvanne", "", "Bellwright",
-                 ORV_VERSION_PACKED, FourCC("bwov"), FourCC("Bwrt"), 0, false, false, false)
+    : IEffectBase(kParamCount, orvanne_params::kChannelIO, kPresetCount, orvanne_params::kEffectName,
+                  orvanne_params::kProductName, orvanne_params::kMakerName, ORV_VERSION_PACKED,
+                  orvanne_params::kUniqueId, orvanne_params::kMakerId, 0, false, false, false)
 {
   DefineParams(orvanne_params::kParams, kParamCount);
   AddPresets(orvanne_params::kPresets, kPresetCount);

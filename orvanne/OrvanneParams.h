@@ -1,12 +1,27 @@
 #pragma once
-// Orvanne's five parameters and sixteen programs as data. The plug-in defines itself from these
-// tables, and everything that only needs to describe the plug-in (format metadata, the panel
-// snapshot) reads them without constructing the amp.
+// Orvanne's identity, five parameters and sixteen programs as data. The plug-in defines itself
+// from these tables, and everything that only needs to describe the plug-in (format metadata, the
+// panel snapshot) reads them without constructing the amp.
 
 #include "core/ParamDef.h"
 
 namespace orvanne_params
 {
+inline constexpr const char* kEffectName = "Orvanne";
+inline constexpr const char* kProductName = "";
+inline constexpr const char* kMakerName = "Bellwright";
+// One input and one output, or two inputs and two outputs.
+inline constexpr const char* kChannelIO = "1-1 2-2";
+
+constexpr int FourCC(const char (&code)[5])
+{
+  return (int(static_cast<unsigned char>(code[0])) << 24) |
+         (int(static_cast<unsigned char>(code[1])) << 16) |
+         (int(static_cast<unsigned char>(code[2])) << 8) | int(static_cast<unsigned char>(code[3]));
+}
+inline constexpr int kUniqueId = FourCC("bwov");
+inline constexpr int kMakerId = FourCC("Bwrt");
+
 enum ParamIndex
 {
   kLevel = 0,

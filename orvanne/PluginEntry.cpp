@@ -3,7 +3,6 @@
 
 #include "core/Platform.h"
 #include "core/ProductFactory.h"
-#include "orvanne/editor/EditorLayout.h"
 #include "vst/VstEntry.h"
 
 #ifdef _WIN32
@@ -17,7 +16,7 @@
 // C++ reserves the name main for the program entry.
 extern "C" AEffect* VSTCALLBACK VSTPluginMain(audioMasterCallback host)
 {
-  return CreateEffectInstance(host, CreateProduct, BuildOrvanneEditor);
+  return CreateEffectInstance(host, CreateProduct, CreateProductEditor);
 }
 
 extern "C" AEffect* VSTCALLBACK OrvanneMain(audioMasterCallback host)
@@ -33,7 +32,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD /*reason*/, LPVOID /*re
 #else
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback host)
 {
-  return CreateEffectInstance(host, CreateProduct, BuildOrvanneEditor);
+  return CreateEffectInstance(host, CreateProduct, CreateProductEditor);
 }
 
 // Exported as "main"; the assembler name keeps C++ from treating it as the program entry.

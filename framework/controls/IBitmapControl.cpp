@@ -13,9 +13,9 @@ IBounds StripRect(int x, int y, const IBitmapRef& bitmap)
 }
 } // namespace
 
-IBitmapControl::IBitmapControl(IEffectBase* plug, int x, int y, int paramIndex,
+IBitmapControl::IBitmapControl(IParameterAccess* params, int x, int y, int paramIndex,
                                const IBitmapRef& bitmap, int blendKind)
-    : IControl(plug, StripRect(x, y, bitmap), paramIndex, IBlendMode(blendKind, 1.0f)),
+    : IControl(params, StripRect(x, y, bitmap), paramIndex, IBlendMode(blendKind, 1.0f)),
       mBitmap(bitmap)
 {
 }
@@ -41,10 +41,10 @@ void ISwitchControl::HandlePress(int, int, const IMouseState& state)
   MarkDirty(true);
 }
 
-IBitmapOverlayControl::IBitmapOverlayControl(IEffectBase* plug, int x, int y,
+IBitmapOverlayControl::IBitmapOverlayControl(IParameterAccess* params, int x, int y,
                                              const IBitmapRef& bitmap, const IBounds& hiddenTarget,
                                              int blendKind)
-    : ISwitchControl(plug, x, y, -1, bitmap, blendKind), mHiddenTarget(hiddenTarget)
+    : ISwitchControl(params, x, y, -1, bitmap, blendKind), mHiddenTarget(hiddenTarget)
 {
 }
 

@@ -9,7 +9,7 @@ class IBitmapControl : public IControl
 {
 public:
   // The rectangle is (x, y) plus the bitmap's width and frame height; blend weight 1.0.
-  IBitmapControl(IEffectBase* plug, int x, int y, int paramIndex, const IBitmapRef& bitmap,
+  IBitmapControl(IParameterAccess* params, int x, int y, int paramIndex, const IBitmapRef& bitmap,
                  int blendKind = BlendAlpha);
 
   bool Render(IGraphicsBase& graphics) override;
@@ -34,7 +34,7 @@ class IBitmapOverlayControl : public ISwitchControl
 {
 public:
   // Unbound; hiddenTarget is where the pointer opens the overlay while it is hidden.
-  IBitmapOverlayControl(IEffectBase* plug, int x, int y, const IBitmapRef& bitmap,
+  IBitmapOverlayControl(IParameterAccess* params, int x, int y, const IBitmapRef& bitmap,
                         const IBounds& hiddenTarget, int blendKind = BlendAlpha);
 
   // Hidden below 0.5. The pointer target follows what was last drawn: the hidden target while

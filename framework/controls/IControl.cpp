@@ -1,6 +1,6 @@
 #include "controls/IControl.h"
 
-#include "core/IEffectBase.h"
+#include "core/IParameterAccess.h"
 #include "graphics/IGraphicsBase.h"
 
 namespace
@@ -10,8 +10,8 @@ constexpr double kFineWheelStep = 0.001;
 constexpr float kDimmedWeight = 0.25f;
 } // namespace
 
-IControl::IControl(IEffectBase* plug, const IBounds& rect, int paramIndex, const IBlendMode& blend)
-    : mPlug(plug), mRect(rect), mTargetRect(rect), mParamIdx(paramIndex), mBlend(blend)
+IControl::IControl(IParameterAccess* params, const IBounds& rect, int paramIndex, const IBlendMode& blend)
+    : mParams(params), mRect(rect), mTargetRect(rect), mParamIdx(paramIndex), mBlend(blend)
 {
 }
 
@@ -100,8 +100,8 @@ void IControl::MarkDirty(bool push)
   }
   mFlags.fetch_or(kDirty);
   MarkChanged();
-  if (push && mPlug && mParamIdx >= 0)
-    mPlug->SetParameterFromGUI(mParamIdx, v);
+  if (push && mParams && mParamIdx >= 0)
+    mParams->SetParameterFromGUI(mParamIdx, v);
 }
 
 void IControl::MarkClean()
@@ -121,12 +121,9 @@ void IControl::SpareHook() {}
 
 void IControl::RequestValueEntry()
 {
-  if (mParamIdx < 0 || !mPlug)
+  if (mParamIdx < 0 || !mParams || !mGraphics)
     return;
-  IGraphicsBase* editor = mPlug->Editor();
-  if (!editor)
-    return;
-  editor->OpenValueEntry(this, mPlug->Param(mParamIdx));
+  mGraphics->OpenValueEntry(this, mParams->Param(mParamIdx));
   RequestRedraw();
 }
 

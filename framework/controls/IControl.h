@@ -16,13 +16,13 @@
 #include "controls/ISubject.h"
 #include "graphics/IBounds.h"
 
-class IEffectBase;
+class IParameterAccess;
 class IGraphicsBase;
 
 class IControl : public ISubject
 {
 public:
-  IControl(IEffectBase* plug, const IBounds& rect, int paramIndex, const IBlendMode& blend);
+  IControl(IParameterAccess* params, const IBounds& rect, int paramIndex, const IBlendMode& blend);
   ~IControl() override;
 
   // Right button: open value entry for the bound parameter; otherwise nothing.
@@ -55,7 +55,10 @@ public:
   // A normalised value the user typed or picked; an unchanged value is not sent.
   void ApplyEnteredValue(double value);
 
-  IEffectBase* Plug() const { return mPlug; }
+  IParameterAccess* Params() const { return mParams; }
+  // The editor holding the control; set when it is added there.
+  IGraphicsBase* Graphics() const { return mGraphics; }
+  void SetGraphics(IGraphicsBase* graphics) { mGraphics = graphics; }
   const IBounds& GetRect() const { return mRect; }
   const IBounds& GetTargetRect() const { return mTargetRect; }
   int ParamIdx() const { return mParamIdx; }
@@ -83,7 +86,8 @@ private:
   static constexpr uint32_t kDirty = 1;
   static constexpr uint32_t kRedrawRequested = 2;
 
-  IEffectBase* mPlug;
+  IParameterAccess* mParams;
+  IGraphicsBase* mGraphics = nullptr;
   IBounds mRect;
   IBounds mTargetRect;
   int mParamIdx;

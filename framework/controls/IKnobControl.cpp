@@ -7,9 +7,9 @@ namespace
 constexpr double kFineGearingScale = 0.1;
 }
 
-IKnobControl::IKnobControl(IEffectBase* plug, const IBounds& rect, int paramIndex,
+IKnobControl::IKnobControl(IParameterAccess* params, const IBounds& rect, int paramIndex,
                            KnobDirection direction, double gearing)
-    : IControl(plug, rect, paramIndex, IBlendMode(BlendAlpha, 1.0f)), mDirection(direction),
+    : IControl(params, rect, paramIndex, IBlendMode(BlendAlpha, 1.0f)), mDirection(direction),
       mGearing(gearing)
 {
 }
@@ -27,10 +27,10 @@ void IKnobControl::HandleDrag(int, int, int dx, int dy, const IMouseState& state
   MarkDirty(true);
 }
 
-IKnobMultiControl::IKnobMultiControl(IEffectBase* plug, int x, int y, int paramIndex,
+IKnobMultiControl::IKnobMultiControl(IParameterAccess* params, int x, int y, int paramIndex,
                                      const IBitmapRef& bitmap, KnobDirection direction,
                                      double gearing)
-    : IKnobControl(plug, IBounds(x, y, x + bitmap.width, y + bitmap.FrameHeight()), paramIndex,
+    : IKnobControl(params, IBounds(x, y, x + bitmap.width, y + bitmap.FrameHeight()), paramIndex,
                    direction, gearing),
       mBitmap(bitmap)
 {

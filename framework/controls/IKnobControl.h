@@ -14,7 +14,7 @@ class IKnobControl : public IControl
 {
 public:
   // gearing: knob lengths of pointer travel for the whole range.
-  IKnobControl(IEffectBase* plug, const IBounds& rect, int paramIndex,
+  IKnobControl(IParameterAccess* params, const IBounds& rect, int paramIndex,
                KnobDirection direction = KnobDirection::Vertical, double gearing = 4.0);
 
   // Shift or control gears down by ten, so the knob turns ten times faster.
@@ -32,7 +32,7 @@ class IKnobMultiControl : public IKnobControl
 {
 public:
   // The rectangle is (x, y) plus the bitmap's width and frame height.
-  IKnobMultiControl(IEffectBase* plug, int x, int y, int paramIndex, const IBitmapRef& bitmap,
+  IKnobMultiControl(IParameterAccess* params, int x, int y, int paramIndex, const IBitmapRef& bitmap,
                     KnobDirection direction = KnobDirection::Vertical, double gearing = 4.0);
 
   bool Render(IGraphicsBase& graphics) override;

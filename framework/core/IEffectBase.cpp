@@ -9,7 +9,6 @@
 
 #include "SampleConversion.h"
 #include "TextCopy.h"
-#include "graphics/IGraphicsBase.h"
 
 namespace
 {
@@ -279,20 +278,11 @@ void IEffectBase::SetParameterFromGUI(int index, double normalised)
 
 void IEffectBase::DefineParams(const ParamDef* defs, int count)
 {
-  for (int i = 0, n = count < ParamCount() ? count : ParamCount(); i < n; ++i)
-  {
-    const ParamDef& def = defs[i];
-    IParameter* param = Param(i);
-    if (def.kind == Enumerated)
-      param->DefineEnumerated(def.name, static_cast<int>(def.defaultValue), static_cast<int>(def.max) + 1);
-    else
-      param->DefineContinuous(def.name, def.defaultValue, def.min, def.max, def.step, def.label);
-    for (int v = 0; v < def.valueTextCount; ++v)
-      param->AddValueText(v, def.valueTexts[v]);
-  }
+  for (int i = 0, n = Smaller(count, ParamCount()); i < n; ++i)
+    Param(i)->Define(defs[i]);
 }
 
-void IEffectBase::AttachEditor(IGraphicsBase* editor)
+void IEffectBase::AttachEditor(IEditorView* editor)
 {
   if (!editor)
     return;

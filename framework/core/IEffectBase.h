@@ -8,7 +8,9 @@
 
 #include "GrowBuffer.h"
 #include "IChunkBuffer.h"
+#include "IEditorView.h"
 #include "IEffectHost.h"
+#include "IParameterAccess.h"
 #include "IParameter.h"
 #include "ParamDef.h"
 #include "Platform.h"
@@ -40,7 +42,6 @@ constexpr HostKind kHostSawStudio = 20;
 constexpr HostKind kHostLogic = 21;
 constexpr HostKind kHostDigital = 22;
 
-class IGraphicsBase; // framework/graphics/IGraphicsBase.h
 
 #if defined(__GNUC__)
 #define ORV_PRINTF_FORMAT(formatArg, firstValue) __attribute__((format(printf, formatArg, firstValue)))
@@ -79,7 +80,7 @@ struct IOutputChannel
   GrowBuffer scratch; // doubles
 };
 
-class IEffectBase
+class IEffectBase : public IParameterAccess
 {
 public:
   // Room for the effect, product and maker names including the terminating zero.
@@ -107,17 +108,17 @@ public:
   virtual bool WriteState(IChunkBuffer& chunk);
   virtual int ReadState(const IChunkBuffer& chunk, int start);
   // The host-facing operations hand over to the connected host.
-  virtual void BeginHostGesture(int index);
+  void BeginHostGesture(int index) override;
   virtual void ReportParamToHost(int index, double normalised);
-  virtual void EndHostGesture(int index);
+  void EndHostGesture(int index) override;
   virtual int HostSamplePosition();
   virtual double HostTempo();
   virtual void HostTimeSignature(int& numerator, int& denominator);
   // The connected host's answer; without one, the stored host kind.
   virtual HostKind QueryHost();
-  virtual void UpdateEditorRect(int width, int height);
+  void UpdateEditorRect(int width, int height) override;
   // Pushes every parameter to the editor, prepares its surfaces and takes ownership of it.
-  virtual void AttachEditor(IGraphicsBase* editor);
+  virtual void AttachEditor(IEditorView* editor);
   // Sizes (and zeroes) every scratch buffer. A size that is not positive or above kMaxBlockSize
   // is ignored and the previous size kept.
   virtual void ApplyBlockSize(int frames);
@@ -129,8 +130,8 @@ public:
   void ConnectHost(IEffectHost* host) { mHost = host; }
   IEffectHost* Host() const { return mHost; }
 
-  int ParamCount() const { return mParams.Count(); }
-  IParameter* Param(int index) const { return mParams.Get(index); }
+  int ParamCount() const override { return mParams.Count(); }
+  IParameter* Param(int index) const override { return mParams.Get(index); }
   // Defines parameter i from defs[i], for as many as both have.
   void DefineParams(const ParamDef* defs, int count);
   const char* EffectName() const { return mEffectName; }
@@ -147,12 +148,12 @@ public:
   bool DoesMidi() const { return mDoesMidi; }
   bool DoesStateChunks() const { return mDoesStateChunks; }
   bool IsInstrument() const { return mIsInstrument; }
-  IGraphicsBase* Editor() const { return mEditor; }
+  IEditorView* Editor() const { return mEditor; }
   IRecursiveLock& Lock() { return mLock; }
 
   void StoreSampleRate(double hz) { mSampleRate = hz; }
   // The host is told the normalised value the editor produced, not the value after rounding.
-  void SetParameterFromGUI(int index, double normalised);
+  void SetParameterFromGUI(int index, double normalised) override;
   // Callers hold the plug-in lock.
   void SyncEditorFromParams();
   int VersionNumber(bool decimal) const;
@@ -239,7 +240,7 @@ private:
   int mBlockSize = 0;
   int mLatency;
   PtrArray<IParameter> mParams;
-  IGraphicsBase* mEditor = nullptr;
+  IEditorView* mEditor = nullptr;
   IEffectHost* mHost = nullptr;
   PtrArray<IPresetSlot> mPresets;
   int mCurrentPreset = 0;

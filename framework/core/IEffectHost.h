@@ -11,7 +11,7 @@
 typedef int32_t HostKind;
 
 struct IMidiMessage;
-class IGraphicsBase;
+class IEditorView;
 
 class IEffectHost
 {
@@ -25,7 +25,7 @@ public:
   // Asks the host who it is (once) and records the answer in the core.
   virtual HostKind QueryHost() = 0;
   // The product took `editor` over; the adaptor tells its host about the editor's size.
-  virtual void EditorAttached(IGraphicsBase* editor) = 0;
+  virtual void EditorAttached(IEditorView* editor) = 0;
   virtual void UpdateEditorRect(int width, int height) = 0;
   virtual void LatencyChanged(int samples) = 0;
   virtual bool SendMidiToHost(const IMidiMessage& msg) = 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "NumberText.h"
+#include "ParamDef.h"
 #include "TextCopy.h"
 
 namespace
@@ -49,6 +50,16 @@ void IParameter::DefineEnumerated(const char* name, int defaultValue, int count)
   if (mKind == Unset)
     mKind = Enumerated;
   DefineContinuous(name, defaultValue, 0.0, count - 1.0, 1.0, "");
+}
+
+void IParameter::Define(const ParamDef& def)
+{
+  if (def.kind == Enumerated)
+    DefineEnumerated(def.name, static_cast<int>(def.defaultValue), static_cast<int>(def.max) + 1);
+  else
+    DefineContinuous(def.name, def.defaultValue, def.min, def.max, def.step, def.label);
+  for (int v = 0; v < def.valueTextCount; ++v)
+    AddValueText(v, def.valueTexts[v]);
 }
 
 void IParameter::AddValueText(int value, const char* text)

@@ -7,6 +7,8 @@
 
 #include "GrowBuffer.h"
 
+struct ParamDef; // ParamDef.h
+
 enum IParamKind
 {
   Unset,
@@ -29,6 +31,8 @@ public:
   void DefineContinuous(const char* name, double defaultValue, double min, double max, double step,
                         const char* label = "");
   void DefineEnumerated(const char* name, int defaultValue, int count);
+  // Either of the two above, as the table entry says, and the entry's value texts.
+  void Define(const ParamDef& def);
 
   void AddValueText(int value, const char* text);
   int ValueTextCount() const;

@@ -3,8 +3,8 @@
 // (framework/win32 or framework/x11) defines it, so graphics itself chooses nothing. The editor
 // takes its artwork from `moduleInstance`'s resources.
 
-class IEffectBase;
+class IParameterAccess;
 class IGraphicsRaster;
 
-IGraphicsRaster* CreatePlatformEditor(IEffectBase* plug, int width, int height, int frameRate,
+IGraphicsRaster* CreatePlatformEditor(IParameterAccess* params, int width, int height, int frameRate,
                                       void* moduleInstance);

@@ -2,10 +2,10 @@
 #include "graphics/IHeadlessEditor.h"
 
 // Alone in its file: a binary that links a window layer's factory object leaves this one unused.
-IGraphicsRaster* CreatePlatformEditor(IEffectBase* plug, int width, int height, int frameRate,
+IGraphicsRaster* CreatePlatformEditor(IParameterAccess* params, int width, int height, int frameRate,
                                       void* moduleInstance)
 {
-  IHeadlessEditor* editor = new IHeadlessEditor(plug, width, height, frameRate);
+  IHeadlessEditor* editor = new IHeadlessEditor(params, width, height, frameRate);
   editor->SetModuleInstance(moduleInstance);
   return editor;
 }

@@ -2,11 +2,11 @@
 
 #include "controls/IBitmapControl.h"
 #include "controls/IControl.h"
-#include "core/IEffectBase.h"
+#include "core/IParameterAccess.h"
 #include "core/IParameter.h"
 
-IGraphicsBase::IGraphicsBase(IEffectBase* plug, int width, int height, int frameRate)
-    : mPlug(plug), mWidth(width), mHeight(height),
+IGraphicsBase::IGraphicsBase(IParameterAccess* params, int width, int height, int frameRate)
+    : mParams(params), mWidth(width), mHeight(height),
       mFrameRate(frameRate > 0 ? frameRate : kDefaultFrameRate)
 {
 }
@@ -25,6 +25,8 @@ void IGraphicsBase::ResetCapture()
 
 int IGraphicsBase::AddControl(IControl* control)
 {
+  if (control)
+    control->SetGraphics(this);
   mControls.Add(control);
   return mControls.Count() - 1;
 }
@@ -32,7 +34,9 @@ int IGraphicsBase::AddControl(IControl* control)
 void IGraphicsBase::SetBackground(int id, const char* name)
 {
   const IBitmapRef ref = LoadFilmStrip(id, name, 1);
-  mControls.Insert(0, new IBitmapControl(mPlug, 0, 0, -1, ref, BlendOpaque));
+  IControl* background = new IBitmapControl(mParams, 0, 0, -1, ref, BlendOpaque);
+  background->SetGraphics(this);
+  mControls.Insert(0, background);
 }
 
 bool IGraphicsBase::DrawFrame(const IBitmapRef& bitmap, const IBounds& dest, int frame,
@@ -48,7 +52,7 @@ void IGraphicsBase::ShowParamValue(int paramIndex, double value, bool normalised
 {
   if (!normalised)
   {
-    IParameter* param = mPlug ? mPlug->Param(paramIndex) : nullptr;
+    IParameter* param = mParams ? mParams->Param(paramIndex) : nullptr;
     if (!param)
       return;
     value = param->ToNormalized(value);
@@ -138,8 +142,8 @@ void IGraphicsBase::PointerDown(int x, int y, const IMouseState& state)
   IControl* control = mControls.Get(i);
   control->HandlePress(x, y, state);
   const int param = control->ParamIdx();
-  if (param >= 0 && mPlug)
-    mPlug->BeginHostGesture(param);
+  if (param >= 0 && mParams)
+    mParams->BeginHostGesture(param);
 }
 
 void IGraphicsBase::PointerUp(int x, int y, const IMouseState& state)
@@ -151,8 +155,8 @@ void IGraphicsBase::PointerUp(int x, int y, const IMouseState& state)
   IControl* control = mControls.Get(i);
   control->HandleRelease(x, y, state);
   const int param = control->ParamIdx();
-  if (param >= 0 && mPlug)
-    mPlug->EndHostGesture(param);
+  if (param >= 0 && mParams)
+    mParams->EndHostGesture(param);
 }
 
 void IGraphicsBase::PointerDrag(int x, int y, const IMouseState& state)
@@ -209,8 +213,8 @@ void IGraphicsBase::ResizeEditor(int width, int height)
   mHeight = height;
   ResetCapture();
   mControls.Empty(true);
-  if (mPlug)
-    mPlug->UpdateEditorRect(width, height);
+  if (mParams)
+    mParams->UpdateEditorRect(width, height);
 }
 
 bool IGraphicsBase::VerticalRun(const IRgba& colour, int x, int y1, int y2)

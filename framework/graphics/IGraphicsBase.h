@@ -1,31 +1,33 @@
 #pragma once
 // The editor's model, independent of any window system and drawing library: the ordered control
 // list, redraw tracking, parameter mirroring and pointer routing. The drawing layer
-// (IGraphicsRaster) and the window (IEditorWindow, or the headless editor) fill its abstract
-// operations.
+// (IGraphicsRaster) and the window (IEditorWindow, IX11Editor or the headless editor) fill its
+// abstract operations. It reaches the plug-in only through IParameterAccess, and the plug-in core
+// reaches it only as an IEditorView.
 
 #include <cstdint>
 
+#include "core/IEditorView.h"
 #include "core/PtrArray.h"
 #include "graphics/IBounds.h"
 
 class GrowBuffer;
 class IControl;
-class IEffectBase;
+class IParameterAccess;
 class IParameter;
 
-class IGraphicsBase
+class IGraphicsBase : public IEditorView
 {
 public:
   static constexpr int kDefaultFrameRate = 24;
 
   // frameRate <= 0 selects the default of 24 redraws per second.
-  IGraphicsBase(IEffectBase* plug, int width, int height, int frameRate);
+  IGraphicsBase(IParameterAccess* params, int width, int height, int frameRate);
   IGraphicsBase(const IGraphicsBase&) = delete;
   IGraphicsBase& operator=(const IGraphicsBase&) = delete;
 
   // The virtual operations keep this order; the drawing layer and the window share it.
-  virtual void PrepareSurfaces() = 0;
+  void PrepareSurfaces() override = 0;
   virtual bool PresentRegion(const IBounds& region) = 0;
   virtual bool BlitBitmap(const IBitmapRef& bitmap, const IBounds& dest, int srcX, int srcY,
                           const IBlendMode* blend) = 0;
@@ -61,10 +63,10 @@ public:
                         const char* errorText) = 0;
   virtual void* ReservedQuery() { return nullptr; }
   // The window handle is an HWND on Windows; null when no window could be (or can be) made.
-  virtual void* OpenEditorWindow(void* parent) = 0;
-  virtual void CloseEditorWindow() = 0;
+  void* OpenEditorWindow(void* parent) override = 0;
+  void CloseEditorWindow() override = 0;
   virtual void* WindowHandle() const = 0;
-  virtual ~IGraphicsBase();
+  ~IGraphicsBase() override;
   virtual IBitmapRef LoadFilmStrip(int id, const char* name, int frames) = 0;
   virtual IBitmapRef ScaledCopy(const IBitmapRef& source, int width, int height) = 0;
   virtual IBitmapRef CroppedCopy(const IBitmapRef& source, const IBounds& part) = 0;
@@ -77,12 +79,9 @@ public:
   virtual void DropBitmap(const IBitmapRef& bitmap) = 0;
   // A newly decoded bitmap owned by the caller, or null; supplied by the window layer.
   virtual RasterBitmap* LoadImageResource(int id, const char* name) = 0;
-  // Whether OpenEditorWindow can make a window here at all; the VST adaptor announces an editor
-  // to the host only when it can.
-  virtual bool SupportsWindow() const { return false; }
-  // The host's idle call while the window is open, on the thread that opened it: windows that
-  // have no timer of their own (X11) handle their events and redraw here.
-  virtual void IdleEditorWindow() {}
+  bool SupportsWindow() const override { return false; }
+  // Windows that have no timer of their own (X11) handle their events and redraw here.
+  void IdleEditorWindow() override {}
 
   // Takes ownership; answers the control's index.
   int AddControl(IControl* control);
@@ -92,9 +91,7 @@ public:
   // Draws frame `frame` (1-based) of a film strip into dest, clipped to the draw region.
   bool DrawFrame(const IBitmapRef& bitmap, const IBounds& dest, int frame, const IBlendMode* blend);
 
-  // Mirrors a parameter value into every control bound to it. Runs on whatever thread the host
-  // changes parameters on, under the plug-in lock; the draw pass runs concurrently without it.
-  void ShowParamValue(int paramIndex, double value, bool normalised);
+  void ShowParamValue(int paramIndex, double value, bool normalised) override;
 
   void MarkAllDirty();
   // Extends region by the rectangles of the controls that need redrawing; clears nothing.
@@ -116,9 +113,9 @@ public:
   void KeyPressed(int x, int y, int key);
   void PointerLeft();
 
-  IEffectBase* Plug() const { return mPlug; }
-  int Width() const { return mWidth; }
-  int Height() const { return mHeight; }
+  IParameterAccess* Params() const { return mParams; }
+  int Width() const override { return mWidth; }
+  int Height() const override { return mHeight; }
   int FrameRate() const { return mFrameRate; }
   // The rectangle being drawn; blits clip to it.
   const IBounds& DrawRegionBounds() const { return mDrawRegion; }
@@ -128,7 +125,7 @@ private:
   void ResetCapture();
 
   PtrArray<IControl> mControls;
-  IEffectBase* mPlug;
+  IParameterAccess* mParams;
   IBounds mDrawRegion;
   int mWidth;
   int mHeight;

@@ -54,8 +54,8 @@ bool Truncate(double v, int& out)
 }
 } // namespace
 
-IGraphicsRaster::IGraphicsRaster(IEffectBase* plug, int width, int height, int frameRate)
-    : IGraphicsBase(plug, width, height, frameRate)
+IGraphicsRaster::IGraphicsRaster(IParameterAccess* params, int width, int height, int frameRate)
+    : IGraphicsBase(params, width, height, frameRate)
 {
 }
 

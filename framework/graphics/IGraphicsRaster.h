@@ -12,7 +12,7 @@ class RasterSurface;
 class IGraphicsRaster : public IGraphicsBase
 {
 public:
-  IGraphicsRaster(IEffectBase* plug, int width, int height, int frameRate);
+  IGraphicsRaster(IParameterAccess* params, int width, int height, int frameRate);
   // Destroys the surface, then the scratch bitmap; the loaded bitmaps stay in the cache.
   ~IGraphicsRaster() override;
 

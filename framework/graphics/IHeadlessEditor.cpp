@@ -1,7 +1,7 @@
 #include "graphics/IHeadlessEditor.h"
 
-IHeadlessEditor::IHeadlessEditor(IEffectBase* plug, int width, int height, int frameRate)
-    : IRasterEditor(plug, width, height, frameRate)
+IHeadlessEditor::IHeadlessEditor(IParameterAccess* params, int width, int height, int frameRate)
+    : IRasterEditor(params, width, height, frameRate)
 {
 }
 

@@ -10,7 +10,7 @@
 class IHeadlessEditor : public IRasterEditor
 {
 public:
-  IHeadlessEditor(IEffectBase* plug, int width, int height, int frameRate);
+  IHeadlessEditor(IParameterAccess* params, int width, int height, int frameRate);
   ~IHeadlessEditor() override;
 
   bool PresentRegion(const IBounds& region) override;

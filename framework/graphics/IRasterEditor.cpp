@@ -14,8 +14,8 @@ void SetEmptyText(GrowBuffer* result)
 }
 } // namespace
 
-IRasterEditor::IRasterEditor(IEffectBase* plug, int width, int height, int frameRate)
-    : IGraphicsRaster(plug, width, height, frameRate)
+IRasterEditor::IRasterEditor(IParameterAccess* params, int width, int height, int frameRate)
+    : IGraphicsRaster(params, width, height, frameRate)
 {
 }
 

@@ -8,7 +8,7 @@
 class IRasterEditor : public IGraphicsRaster
 {
 public:
-  IRasterEditor(IEffectBase* plug, int width, int height, int frameRate);
+  IRasterEditor(IParameterAccess* params, int width, int height, int frameRate);
 
   void HostDirectory(GrowBuffer* result) override;
   void PluginDirectory(GrowBuffer* result) override;

@@ -5,9 +5,9 @@
 #include <memory>
 #include <new>
 
+#include "core/IEditorView.h"
 #include "core/IEffectBase.h"
 #include "core/IParameter.h"
-#include "graphics/IGraphicsBase.h"
 
 namespace
 {
@@ -34,7 +34,7 @@ IEditorLV2::IEditorLV2(IEffectBase* plug, const ILV2UIFeatures& features) : mPlu
 
 IEditorLV2::~IEditorLV2()
 {
-  if (IGraphicsBase* editor = mPlug->Editor())
+  if (IEditorView* editor = mPlug->Editor())
     editor->CloseEditorWindow();
   delete mPlug;
 }
@@ -68,7 +68,8 @@ LV2UI_Handle IEditorLV2::Instantiate(const LV2UI_Descriptor* descriptor, const c
     delete plug;
     return nullptr;
   }
-  IGraphicsBase* editor = entry.buildEditor(plug);
+  IEditorView* editor = entry.buildEditor(plug);
+  plug->AttachEditor(editor);
   void* window = editor ? editor->OpenEditorWindow(parent) : nullptr;
   if (!window)
     return nullptr;
@@ -87,7 +88,7 @@ void IEditorLV2::ShowPortValue(int index, float value)
   IScopedLock lock(mPlug->Lock());
   const double normalised = param->ToNormalized(static_cast<double>(value));
   param->SetFromNormalized(normalised);
-  if (IGraphicsBase* editor = mPlug->Editor())
+  if (IEditorView* editor = mPlug->Editor())
     editor->ShowParamValue(index, normalised, true);
 }
 
@@ -109,7 +110,7 @@ void IEditorLV2::PortEvent(LV2UI_Handle handle, uint32_t port, uint32_t bufferSi
 // and it returns at once when there is nothing to do.
 int IEditorLV2::Idle(LV2UI_Handle handle)
 {
-  if (IGraphicsBase* editor = static_cast<IEditorLV2*>(handle)->mPlug->Editor())
+  if (IEditorView* editor = static_cast<IEditorLV2*>(handle)->mPlug->Editor())
     editor->IdleEditorWindow();
   return 0;
 }

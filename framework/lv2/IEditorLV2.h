@@ -9,8 +9,9 @@
 #include "core/ParamDef.h"
 #include "lv2/ILV2UIHost.h"
 
+class IEditorView;
 class IEffectBase;
-class IGraphicsBase;
+class IParameterAccess;
 
 struct ILV2UIEntry
 {
@@ -20,8 +21,8 @@ struct ILV2UIEntry
   // The product's parameter table, defined on the UI's core before its editor is built.
   const ParamDef* params;
   int paramCount;
-  // Builds the product's panel for `plug` and attaches it.
-  IGraphicsBase* (*buildEditor)(IEffectBase* plug);
+  // Builds the product's panel over `params` (CreateProductEditor).
+  IEditorView* (*buildEditor)(IParameterAccess* params);
 };
 
 class IEditorLV2
@@ -32,7 +33,7 @@ public:
 
   // The URIs and the table must live as long as the library (literals and constexpr data do).
   static constexpr ILV2UIEntry Entry(const char* uiUri, const char* pluginUri, const ParamDef* params,
-                                     int paramCount, IGraphicsBase* (*buildEditor)(IEffectBase*))
+                                     int paramCount, IEditorView* (*buildEditor)(IParameterAccess*))
   {
     return ILV2UIEntry{{uiUri, Instantiate, Cleanup, PortEvent, ExtensionData}, pluginUri, params,
                        paramCount, buildEditor};

@@ -34,7 +34,7 @@ void ILV2UIHost::HostTimeSignature(int& numerator, int& denominator)
 HostKind ILV2UIHost::QueryHost() { return mPlug.GetHostKind(); }
 
 // The UI asks for the panel's size once its window exists.
-void ILV2UIHost::EditorAttached(IGraphicsBase*) {}
+void ILV2UIHost::EditorAttached(IEditorView*) {}
 
 void ILV2UIHost::UpdateEditorRect(int width, int height)
 {

@@ -32,7 +32,7 @@ public:
   double HostTempo() override { return 0.0; }
   void HostTimeSignature(int& numerator, int& denominator) override;
   HostKind QueryHost() override;
-  void EditorAttached(IGraphicsBase* editor) override;
+  void EditorAttached(IEditorView* editor) override;
   void UpdateEditorRect(int width, int height) override;
   void LatencyChanged(int) override {}
   bool SendMidiToHost(const IMidiMessage&) override { return false; }

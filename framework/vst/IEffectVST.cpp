@@ -6,7 +6,7 @@
 
 #include "core/IParameter.h"
 #include "core/TextCopy.h"
-#include "graphics/IGraphicsBase.h"
+#include "core/IEditorView.h"
 
 namespace
 {
@@ -191,7 +191,7 @@ void IEffectVST::SetEditorRectFromEditor()
   mEditorRect.right = static_cast<VstInt16>(mProduct->Editor()->Width());
 }
 
-void IEffectVST::EditorAttached(IGraphicsBase* editor)
+void IEffectVST::EditorAttached(IEditorView* editor)
 {
   // An editor that cannot make a window here (the native builds) is kept for its model, but
   // announcing it would make hosts try to open it.
@@ -318,7 +318,7 @@ void VSTCALLBACK IEffectVST::VSTSetParameter(AEffect* effect, VstInt32 index, fl
   IParameter* param = plug->mProduct->Param(index);
   if (!param)
     return;
-  if (IGraphicsBase* editor = plug->mProduct->Editor())
+  if (IEditorView* editor = plug->mProduct->Editor())
     editor->ShowParamValue(index, x, true);
   param->SetFromNormalized(x);
   plug->mProduct->ParamChanged(index);

@@ -31,7 +31,7 @@ public:
   void HostTimeSignature(int& numerator, int& denominator) override;
   HostKind QueryHost() override;
   // Adds effFlagsHasEditor only for an editor that can open a window on this platform.
-  void EditorAttached(IGraphicsBase* editor) override;
+  void EditorAttached(IEditorView* editor) override;
   void UpdateEditorRect(int width, int height) override;
   void LatencyChanged(int samples) override;
   bool SendMidiToHost(const IMidiMessage& msg) override;

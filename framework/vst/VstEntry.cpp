@@ -31,7 +31,7 @@ AEffect* CreateEffectInstance(audioMasterCallback host, IEffectFactory makeProdu
   }
   // Built last: attaching shows the values the product defined.
   if (buildEditor)
-    buildEditor(product);
+    product->AttachEditor(buildEditor(product));
   product->EnsureOnePreset();
   AEffect* effect = plug->Effect();
   if (effect->numPrograms < 1)

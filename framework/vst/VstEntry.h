@@ -5,11 +5,11 @@
 #include "core/ProductFactory.h"
 #include "vst/IEffectVST.h"
 
-// Builds the product's editor and attaches it to the product (AttachEditor).
-typedef IGraphicsBase* (*EditorFactory)(IEffectBase* plug);
+// The product's editor over `params`, or null.
+typedef IEditorView* (*EditorFactory)(IParameterAccess* params);
 
 // The effect record of a new instance: the product made by `makeProduct`, owned by a VST
-// adaptor, with the editor `buildEditor` attaches (none without it). Null when the product or the
+// adaptor, with the editor `buildEditor` makes over it attached (none without it). Null when the product or the
 // adaptor could not be made; both factories must return null rather than throw.
 AEffect* CreateEffectInstance(audioMasterCallback host, IEffectFactory makeProduct,
                               EditorFactory buildEditor = nullptr);

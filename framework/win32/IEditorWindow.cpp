@@ -138,8 +138,8 @@ struct IEditorWindow::Procs
   static void Tick(IEditorWindow* ed);
 };
 
-IEditorWindow::IEditorWindow(IEffectBase* plug, int width, int height, int frameRate)
-  : IGraphicsRaster(plug, width, height, frameRate)
+IEditorWindow::IEditorWindow(IParameterAccess* params, int width, int height, int frameRate)
+  : IGraphicsRaster(params, width, height, frameRate)
 {
   // The surface the drawing layer creates must live in a DIB with a device context so that
   // painting is one BitBlt; installed before PrepareSurfaces can run.

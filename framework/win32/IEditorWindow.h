@@ -26,7 +26,7 @@ public:
   static constexpr const char* kWindowClassName = "OrvanneWndClass";
   static constexpr const char* kWindowTitle = "Orvanne";
 
-  IEditorWindow(IEffectBase* plug, int width, int height, int frameRate);
+  IEditorWindow(IParameterAccess* params, int width, int height, int frameRate);
   ~IEditorWindow() override;
 
   bool PresentRegion(const IBounds& region) override;

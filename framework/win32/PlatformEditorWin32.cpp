@@ -1,10 +1,10 @@
 #include "graphics/EditorFactory.h"
 #include "win32/IEditorWindow.h"
 
-IGraphicsRaster* CreatePlatformEditor(IEffectBase* plug, int width, int height, int frameRate,
+IGraphicsRaster* CreatePlatformEditor(IParameterAccess* params, int width, int height, int frameRate,
                                       void* moduleInstance)
 {
-  IEditorWindow* editor = new IEditorWindow(plug, width, height, frameRate);
+  IEditorWindow* editor = new IEditorWindow(params, width, height, frameRate);
   editor->SetModuleInstance(moduleInstance);
   return editor;
 }

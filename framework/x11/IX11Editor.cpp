@@ -5,8 +5,8 @@
 #include "raster/RasterBitmap.h"
 #include "x11/X11Window.h"
 
-IX11Editor::IX11Editor(IEffectBase* plug, int width, int height, int frameRate)
-  : IRasterEditor(plug, width, height, frameRate)
+IX11Editor::IX11Editor(IParameterAccess* params, int width, int height, int frameRate)
+  : IRasterEditor(params, width, height, frameRate)
 {
 }
 

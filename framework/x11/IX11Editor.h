@@ -13,7 +13,7 @@ class X11Window;
 class IX11Editor : public IRasterEditor
 {
 public:
-  IX11Editor(IEffectBase* plug, int width, int height, int frameRate);
+  IX11Editor(IParameterAccess* params, int width, int height, int frameRate);
   ~IX11Editor() override;
 
   bool PresentRegion(const IBounds& region) override;

@@ -1,10 +1,10 @@
 #include "graphics/EditorFactory.h"
 #include "x11/IX11Editor.h"
 
-IGraphicsRaster* CreatePlatformEditor(IEffectBase* plug, int width, int height, int frameRate,
+IGraphicsRaster* CreatePlatformEditor(IParameterAccess* params, int width, int height, int frameRate,
                                       void* moduleInstance)
 {
-  IX11Editor* editor = new IX11Editor(plug, width, height, frameRate);
+  IX11Editor* editor = new IX11Editor(params, width, height, frameRate);
   editor->SetModuleInstance(moduleInstance);
   return editor;
 }

@@ -2,8 +2,9 @@
 
 #include "controls/IBitmapControl.h"
 #include "controls/IKnobControl.h"
-#include "core/IEffectBase.h"
+#include "core/IParameterAccess.h"
 #include "core/Platform.h"
+#include "core/ProductFactory.h"
 #include "graphics/EditorFactory.h"
 #include "graphics/IGraphicsRaster.h"
 
@@ -29,27 +30,31 @@ constexpr int kAboutY = 97;
 constexpr IBounds kLogo(24, 282, 54, 312);
 } // namespace
 
-IGraphicsBase* BuildOrvanneEditor(IEffectBase* plug)
+IGraphicsBase* BuildOrvanneEditor(IParameterAccess* params)
 {
 #ifndef _WIN32
   OrvanneEmbeddedResources();
 #endif
   // Frame rate 0: the editor's default applies.
-  IGraphicsRaster* editor = CreatePlatformEditor(plug, kWidth, kHeight, 0, platform::ModuleHandle());
+  IGraphicsRaster* editor = CreatePlatformEditor(params, kWidth, kHeight, 0, platform::ModuleHandle());
 
   editor->SetBackground(kBackgroundId, "img/background.png");
 
   const IBitmapRef lever = editor->LoadFilmStrip(kSwitchId, "img/orvanne_switch.png", kSwitchFrames);
-  editor->AddControl(new ISwitchControl(plug, kSwitchX, kSwitchY, kChannelParam, lever, BlendAlpha));
+  editor->AddControl(new ISwitchControl(params, kSwitchX, kSwitchY, kChannelParam, lever, BlendAlpha));
 
   const IBitmapRef knob = editor->LoadFilmStrip(kKnobId, "img/orvanne_knob.png", kKnobFrames);
   for (int i = 0; i < kKnobCount; ++i)
-    editor->AddControl(new IKnobMultiControl(plug, kKnobX + kKnobSpacing * i, kKnobY, i, knob,
+    editor->AddControl(new IKnobMultiControl(params, kKnobX + kKnobSpacing * i, kKnobY, i, knob,
                                              KnobDirection::Vertical, kKnobGearing));
 
   const IBitmapRef about = editor->LoadFilmStrip(kAboutId, "img/orvanne_about.png", 1);
-  editor->AddControl(new IBitmapOverlayControl(plug, kAboutX, kAboutY, about, kLogo, BlendAlpha));
+  editor->AddControl(new IBitmapOverlayControl(params, kAboutX, kAboutY, about, kLogo, BlendAlpha));
 
-  plug->AttachEditor(editor);
   return editor;
+}
+
+IEditorView* CreateProductEditor(IParameterAccess* params)
+{
+  return BuildOrvanneEditor(params);
 }

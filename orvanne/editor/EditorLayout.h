@@ -2,7 +2,7 @@
 // The product's panel: a 432 x 357 amp front with the channel switch, four film-strip knobs and
 // the information panel behind the maker's logo.
 
-class IEffectBase;
+class IParameterAccess;
 class IGraphicsBase;
 
 namespace orvanne_editor
@@ -24,8 +24,7 @@ constexpr int kKnobCount = 4;
 constexpr int kChannelParam = 4;
 } // namespace orvanne_editor
 
-// Builds the panel for `plug` and hands it to the plug-in core (AttachEditor), which owns it from
-// then on; the result is that editor. Call once, at the end of the plug-in's constructor, after
-// the parameters are defined: attaching shows their values, which become the values a double
-// click restores.
-IGraphicsBase* BuildOrvanneEditor(IEffectBase* plug);
+// Builds the panel over `params`; the caller owns it (the plug-in core takes it over with
+// AttachEditor). The first values shown to it become the values a double click restores, so the
+// plug-in attaches it while its parameters still hold their defaults.
+IGraphicsBase* BuildOrvanneEditor(IParameterAccess* params);

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "EditorTestKit.h"
 #include "controls/IBitmapControl.h"
 #include "controls/IKnobControl.h"
+#include "OrvanneParams.h"
 #include "orvanne/editor/EditorLayout.h"
 #include "core/GrowBuffer.h"
 #include "graphics/BitmapCache.h"
@@ -27,7 +30,8 @@ protected:
   {
     editor = BuildOrvanneEditor(&plug);
     ASSERT_NE(editor, nullptr);
-    ASSERT_EQ(plug.Editor(), editor);
+    // As the plug-in's entry point does: the core takes the panel over and shows its values.
+    plug.AttachEditor(editor);
     Redraw();
   }
 
@@ -124,6 +128,7 @@ TEST_F(PanelLayoutTest, ArtworkHasTheStripSizesAndIsDecodedOncePerProcess)
   };
   RecordingPlug second;
   IGraphicsBase* other = BuildOrvanneEditor(&second);
+  second.AttachEditor(other);
   for (const auto& s : strips)
   {
     const IBitmapRef& ref = s.from(editor);
@@ -263,4 +268,73 @@ TEST_F(PanelLayoutTest, HeadlessEditorRecordsValueEntryAndOpensNothing)
   EXPECT_TRUE(headless->LastPresented() == IBounds(177, 29, 213, 65));
 }
 #endif
+
+// What a user interface apart from the plug-in gives the panel (an LV2 UI over its ports): the
+// parameters defined from the product's table, and the gestures recorded instead of sent.
+class RecordingAccess : public IParameterAccess
+{
+public:
+  RecordingAccess()
+  {
+    for (int i = 0; i < orvanne_params::kParamCount; ++i)
+      mParams[i].Define(orvanne_params::kParams[i]);
+  }
+  int ParamCount() const override { return orvanne_params::kParamCount; }
+  IParameter* Param(int index) const override
+  {
+    return index >= 0 && index < orvanne_params::kParamCount ? &mParams[index] : nullptr;
+  }
+  void BeginHostGesture(int index) override { log.push_back("begin " + std::to_string(index)); }
+  void SetParameterFromGUI(int index, double normalised) override
+  {
+    mParams[index].SetFromNormalized(normalised);
+    sent.push_back(normalised);
+  }
+  void EndHostGesture(int index) override { log.push_back("end " + std::to_string(index)); }
+  void UpdateEditorRect(int width, int height) override
+  {
+    log.push_back("size " + std::to_string(width) + "x" + std::to_string(height));
+  }
+
+  std::vector<std::string> log;
+  std::vector<double> sent;
+
+private:
+  mutable IParameter mParams[orvanne_params::kParamCount];
+};
+
+TEST(PanelOverParameterAccess, GesturesReachTheInterfaceAndItsValuesReachTheControls)
+{
+  RecordingAccess access;
+  std::unique_ptr<IGraphicsBase> editor(BuildOrvanneEditor(&access));
+  ASSERT_NE(editor, nullptr);
+  for (int i = 0; i < access.ParamCount(); ++i)
+    editor->ShowParamValue(i, access.NormalisedValue(i), true);
+  editor->PrepareSurfaces();
+  EXPECT_EQ(editor->Control(1)->Value(), 1.0); // the switch shows the default, Dirty
+
+  // 72 px up on the 36 px Level knob at gearing 4 moves it by 72 / 36 / 4 = 0.5: from its default
+  // to the top.
+  editor->PointerDown(195, 47, kLeft);
+  for (int y = 47 - 8; y >= 47 - 72; y -= 8)
+    editor->PointerDrag(195, y, kLeft);
+  editor->PointerUp(195, 47 - 72, kLeft);
+  EXPECT_EQ(access.log, (std::vector<std::string>{"begin 0", "end 0"}));
+  ASSERT_FALSE(access.sent.empty());
+  for (size_t i = 1; i < access.sent.size(); ++i)
+    EXPECT_GT(access.sent[i], access.sent[i - 1]);
+  EXPECT_EQ(access.sent.back(), 1.0);
+  EXPECT_EQ(access.NormalisedValue(0), 1.0);
+  char text[IParameter::kTextSize];
+  access.DisplayText(0, text);
+  EXPECT_STREQ(text, "1.000");
+
+  // A double click restores the first value the panel was shown.
+  access.sent.clear();
+  editor->PointerDoubleClick(195, 47, kLeft);
+  EXPECT_EQ(access.sent, std::vector<double>{0.5});
+
+  editor->ResizeEditor(200, 100);
+  EXPECT_EQ(access.log.back(), "size 200x100");
+}
 } // namespace

@@ -4,14 +4,14 @@
 
 #include "core/IEffectBase.h"
 #include "core/ProductFactory.h"
-#include "orvanne/editor/EditorLayout.h"
+#include "graphics/IGraphicsBase.h"
 #include "vst/VstEntry.h"
 
 class ProductPlugin
 {
 public:
   explicit ProductPlugin(audioMasterCallback host)
-    : mEffect(CreateEffectInstance(host, CreateProduct, BuildOrvanneEditor)),
+    : mEffect(CreateEffectInstance(host, CreateProduct, CreateProductEditor)),
       mPlug(static_cast<IEffectVST*>(mEffect->object)->Product())
   {
   }
@@ -21,7 +21,8 @@ public:
 
   AEffect* Effect() const { return mEffect; }
   IEffectBase* Plug() const { return mPlug; }
-  IGraphicsBase* Editor() const { return mPlug->Editor(); }
+  // The product's editor is the panel the editor layout built.
+  IGraphicsBase* Editor() const { return static_cast<IGraphicsBase*>(mPlug->Editor()); }
   IParameter* Param(int index) const { return mPlug->Param(index); }
 
 private:

@@ -38,7 +38,7 @@ public:
   // Records the parameter's value at the moment the plug-in mirrors a new one here.
   void MirrorValue(double value) override
   {
-    paramWhenMirrored = Plug()->Param(ParamIdx())->Value();
+    paramWhenMirrored = Params()->Param(ParamIdx())->Value();
     IControl::MirrorValue(value);
   }
   double paramWhenMirrored = -1.0;

@@ -5,9 +5,8 @@
 
 #include "VstTestSupport.h"
 #include "core/ProductFactory.h"
-#include "orvanne/editor/EditorLayout.h"
 
 inline AEffect* CreateProductEffect()
 {
-  return CreateEffectInstance(RecordingHost::Callback, CreateProduct, BuildOrvanneEditor);
+  return CreateEffectInstance(RecordingHost::Callback, CreateProduct, CreateProductEditor);
 }

@@ -55,7 +55,7 @@ struct OpenProduct
 };
 
 // The same model drawn into its surface with no window at all.
-std::vector<uint32_t> DrawnWithoutWindow(IEffectBase& plug)
+std::vector<uint32_t> DrawnWithoutWindow(const ProductPlugin& plug)
 {
   IGraphicsBase* editor = plug.Editor();
   editor->MarkAllDirty();
@@ -81,7 +81,7 @@ TEST(ProductEditor, ScreenEqualsTheWindowlessDrawingOfTheSameState)
   OpenProduct shown;
   ASSERT_NE(shown.window, nullptr);
   std::unique_ptr<ProductPlugin> owned(NewProduct());
-  IEffectBase& reference = *owned->Plug();
+  ProductPlugin& reference = *owned;
 
   struct State
   {
@@ -90,7 +90,7 @@ TEST(ProductEditor, ScreenEqualsTheWindowlessDrawingOfTheSameState)
   } states[] = {{0.5, 0.5, 1}, {1.0, 0.0, 0}, {0.25, 0.8, 1}};
   for (const State& s : states)
   {
-    for (IEffectBase* p : {shown.plug->Plug(), &reference})
+    for (IEffectBase* p : {shown.plug->Plug(), reference.Plug()})
     {
       p->Param(0)->SetValue(s.level);
       p->Param(1)->SetValue(s.drive);

@@ -1,17 +1,20 @@
 #include "Snapshot.h"
 
+#include "OrvanneParams.h"
 #include "OutputFile.h"
 #include "Paths.h"
 #include "PluginHost.h"
 #include "Report.h"
 #include "Settings.h"
 #include "controls/IControl.h"
-#include "core/ProductFactory.h"
+#include "core/IEffectBase.h"
 #include "graphics/IGraphicsBase.h"
 #include "orvanne/editor/EditorLayout.h"
 #include "raster/RasterBitmap.h"
 #include "raster/RasterCodec.h"
 #include "vst/VstEntry.h"
+
+#include <OrvVersion.h>
 
 #include <strings.h>
 
@@ -31,19 +34,42 @@ constexpr int kSnapshotFailed = 1;
 constexpr int kLogoX = 39;
 constexpr int kLogoY = 297;
 
-// The instance the linked-in entry point made last. The program is single-threaded and takes the
-// editor right after creating the instance it draws.
-IEffectBase* gLastCreated = nullptr;
-
-IEffectBase* MakeOrvanne()
+// What the panel shows of the plug-in, without its sound: a plug-in core defined from Orvanne's
+// parameter and program tables, behind the VST adaptor. The settings reach it through the same
+// calls the program sends a loaded plug-in, so parameter names, programs, state chunks and
+// program files mean here what they mean there; the panel sees it only as IParameterAccess.
+class PanelModel : public IEffectBase
 {
-  gLastCreated = CreateProduct();
-  return gLastCreated;
+public:
+  PanelModel()
+    : IEffectBase(orvanne_params::kParamCount, orvanne_params::kChannelIO, orvanne_params::kPresetCount,
+                  orvanne_params::kEffectName, orvanne_params::kProductName, orvanne_params::kMakerName,
+                  ORV_VERSION_PACKED, orvanne_params::kUniqueId, orvanne_params::kMakerId, 0, false, false,
+                  false)
+  {
+    DefineParams(orvanne_params::kParams, orvanne_params::kParamCount);
+    AddPresets(orvanne_params::kPresets, orvanne_params::kPresetCount);
+  }
+};
+
+// The panel the linked-in entry point built last. The program is single-threaded and takes the
+// panel right after creating the instance it belongs to.
+IGraphicsBase* gLastPanel = nullptr;
+
+IEffectBase* MakePanelModel()
+{
+  return new (std::nothrow) PanelModel;
+}
+
+IEditorView* MakePanel(IParameterAccess* params)
+{
+  gLastPanel = BuildOrvanneEditor(params);
+  return gLastPanel;
 }
 
 AEffect* VSTCALLBACK LinkedOrvanneMain(audioMasterCallback host)
 {
-  return CreateEffectInstance(host, MakeOrvanne, BuildOrvanneEditor);
+  return CreateEffectInstance(host, MakePanelModel, MakePanel);
 }
 
 void DrawWholePanel(IGraphicsBase& editor)
@@ -99,11 +125,11 @@ int RunSnapshot(const Options& options)
   if (!CheckPictureName(options.snapshot) || !CheckOutputPath(options.snapshot, {}, options.force))
     return kSnapshotFailed;
 
-  gLastCreated = nullptr;
+  gLastPanel = nullptr;
   std::unique_ptr<PluginInstance> instance(library.NewInstance());
   if (!instance)
     return kSnapshotFailed;
-  IGraphicsBase* editor = gLastCreated ? gLastCreated->Editor() : nullptr;
+  IGraphicsBase* editor = gLastPanel;
   if (!editor)
   {
     Fail("the plug-in has no editor");

@@ -1,0 +1,25 @@
+#pragma once
+// What the plug-in core needs of an editor it owns, whatever draws it: mirroring parameter values
+// into it, preparing it once, its size, and its window's life cycle on the host's user-interface
+// thread. The editor model (framework/graphics) implements it, so the core includes no editor.
+
+class IEditorView
+{
+public:
+  virtual ~IEditorView() = default;
+
+  // Mirrors a parameter value into every control bound to it. Runs on whatever thread the host
+  // changes parameters on, under the plug-in lock; the draw pass runs concurrently without it.
+  virtual void ShowParamValue(int paramIndex, double value, bool normalised) = 0;
+  virtual void PrepareSurfaces() = 0;
+  virtual int Width() const = 0;
+  virtual int Height() const = 0;
+  // Whether OpenEditorWindow can make a window here at all; an adaptor announces an editor to
+  // the host only when it can.
+  virtual bool SupportsWindow() const = 0;
+  // Null when no window could be (or can be) made.
+  virtual void* OpenEditorWindow(void* parent) = 0;
+  virtual void CloseEditorWindow() = 0;
+  // The host's idle call while the window is open, on the thread that opened it.
+  virtual void IdleEditorWindow() = 0;
+};
