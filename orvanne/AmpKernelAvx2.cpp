@@ -345,9 +345,28 @@ void FlushDecayedMemories4(FilterBank& f)
   FlushDecayed(f.poleB.y, kOnePoleCount);
 }
 
+// The chain's input, in1[i] + in0[i] with non-finite sums as silence (SanitizeInput), four
+// frames at a time into out0, which the pipeline reads sixteen iterations before it writes its
+// output there. Spares the loop two scalar loads, the finiteness test and a broadcast per frame.
+void SumInputs(const double* in0, const double* in1, double* out0, int frames)
+{
+  int i = 0;
+  for (; i + 4 <= frames; i += 4)
+  {
+    const Double4 sum = _mm256_loadu_pd(in1 + i) + _mm256_loadu_pd(in0 + i);
+    const Double4 finite = _mm256_cmp_pd(sum - sum, Double4{}, _CMP_EQ_OQ);
+    _mm256_storeu_pd(out0 + i, _mm256_and_pd(sum, finite));
+  }
+  for (; i < frames; ++i)
+  {
+    const double sum = in1[i] + in0[i];
+    out0[i] = (sum - sum == 0.0) ? sum : 0.0;
+  }
+}
+
 template <AmpChannel kChannel>
-void RunPipelined(FilterBank& f, const ChainGains& g, const double* in0, const double* in1,
-                  double* out0, double* out1, int frames)
+void RunPipelined(FilterBank& f, const ChainGains& g, const double* sums, double* out0,
+                  double* out1, int frames)
 {
   constexpr bool kDirty = kChannel == AmpChannel::Dirty;
   constexpr ChannelLayout L = kDirty ? kDirtyLayout : kCleanLayout;
@@ -387,14 +406,8 @@ void RunPipelined(FilterBank& f, const ChainGains& g, const double* in0, const d
     const Double4 tone1Out = LastOutput<P>(tone1) + tiny;
     const Double4 tone2Out = LastOutput<P>(tone2) + tiny;
 
-    double s = 0.0;
-    if (active(0))
-    {
-      const double sum = in1[j] + in0[j];
-      s = (sum - sum == 0.0) ? sum : 0.0;
-    }
-    Run<P>(front, _mm256_insertf128_pd(Splat(s), _mm256_castpd256_pd128(frontOut2), 1), L.front,
-        active);
+    const Double4 s = active(0) ? _mm256_broadcast_sd(sums + j) : Double4{};
+    Run<P>(front, _mm256_insertf128_pd(s, _mm256_castpd256_pd128(frontOut2), 1), L.front, active);
 
     // {F, w, u, -}: A1 on F, B1 on w, B0 on u.
     const Double4 polesIn = _mm256_blend_pd(frontOut, _mm256_movedup_pd(polesOut), 0b0010);
@@ -486,8 +499,9 @@ void RunAmpBlockAvx2(FilterBank& bank, AmpChannel channel, const ChainGains& gai
                      const double* in0, const double* in1, double* out0, double* out1, int frames)
 {
   FlushDecayedMemories4(bank);
+  SumInputs(in0, in1, out0, frames);
   if (channel == AmpChannel::Clean)
-    RunPipelined<AmpChannel::Clean>(bank, gains, in0, in1, out0, out1, frames);
+    RunPipelined<AmpChannel::Clean>(bank, gains, out0, out0, out1, frames);
   else
-    RunPipelined<AmpChannel::Dirty>(bank, gains, in0, in1, out0, out1, frames);
+    RunPipelined<AmpChannel::Dirty>(bank, gains, out0, out0, out1, frames);
 }
