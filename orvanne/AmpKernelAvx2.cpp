@@ -465,7 +465,8 @@ void RunPipelined(FilterBank& f, const ChainGains& g, const double* sums, double
 
     if (active(kStages - 1))
     {
-      const double out = shelvesNewRaw[1] + kTiny;
+      // Added in the vector, to the kTiny already in a register, not to a scalar one loaded again.
+      const double out = (_mm256_castpd256_pd128(shelvesNewRaw) + _mm256_castpd256_pd128(tiny))[1];
       out0[j - (kStages - 1)] = out;
       out1[j - (kStages - 1)] = out;
     }
