@@ -4,28 +4,49 @@
 
 namespace
 {
-// Held from a trap's installation to its removal. Recursive so that a trap may nest inside another
-// of the same thread (a box opened while the panel's idle holds one).
-std::recursive_mutex gTrapLock;
-X11ErrorTrap* gInnermost = nullptr;
+// Guards the list of live traps and the handler they share. It is held only to change or read
+// that list, never while a trap's X calls run: an editor's callbacks into its host happen inside
+// a trap, and a host that drives two editors from two threads must not find one waiting for the
+// other's host callback.
+std::mutex gTrapsLock;
+// Every live trap of every thread, newest first; for one connection (used by one thread only)
+// the first match is the innermost trap.
+X11ErrorTrap* gTraps = nullptr;
+int (*gPrevious)(Display*, XErrorEvent*) = nullptr;
 } // namespace
 
 X11ErrorTrap::X11ErrorTrap(Display* display) : mDisplay(display)
 {
-  gTrapLock.lock();
-  mOuter = gInnermost;
-  gInnermost = this;
-  mPrevious = XSetErrorHandler(Handle);
+  std::lock_guard<std::mutex> hold(gTrapsLock);
+  mNext = gTraps;
+  if (!gTraps)
+    gPrevious = XSetErrorHandler(Handle);
+  gTraps = this;
 }
 
 X11ErrorTrap::~X11ErrorTrap()
 {
-  // An idle that sent nothing (nothing dirty, no events) costs no round trip.
+  // Errors of our requests must arrive while the trap is still listed. An idle that sent nothing
+  // (nothing dirty, no events) costs no round trip.
   if (NextRequest(mDisplay) - 1 != LastKnownRequestProcessed(mDisplay))
     XSync(mDisplay, False);
-  XSetErrorHandler(mPrevious);
-  gInnermost = mOuter;
-  gTrapLock.unlock();
+  std::lock_guard<std::mutex> hold(gTrapsLock);
+  for (X11ErrorTrap** link = &gTraps; *link; link = &(*link)->mNext)
+  {
+    if (*link == this)
+    {
+      *link = mNext;
+      break;
+    }
+  }
+  if (!gTraps)
+  {
+    // A handler someone installed over ours stays; only ours is replaced by what it replaced.
+    const auto current = XSetErrorHandler(gPrevious);
+    if (current != Handle)
+      XSetErrorHandler(current);
+    gPrevious = nullptr;
+  }
 }
 
 bool X11ErrorTrap::Failed()
@@ -36,20 +57,21 @@ bool X11ErrorTrap::Failed()
 
 int X11ErrorTrap::Handle(Display* display, XErrorEvent* error)
 {
-  for (X11ErrorTrap* t = gInnermost; t; t = t->mOuter)
+  int (*previous)(Display*, XErrorEvent*);
   {
-    if (t->mDisplay == display)
+    std::lock_guard<std::mutex> hold(gTrapsLock);
+    for (X11ErrorTrap* t = gTraps; t; t = t->mNext)
     {
-      if (!t->mFirstError)
-        t->mFirstError = error->error_code;
-      return 0;
+      if (t->mDisplay == display)
+      {
+        if (!t->mFirstError)
+          t->mFirstError = error->error_code;
+        return 0;
+      }
     }
+    previous = gPrevious;
   }
-  // Not one of ours: whoever handled errors before the outermost trap decides.
-  X11ErrorTrap* outermost = gInnermost;
-  while (outermost && outermost->mOuter)
-    outermost = outermost->mOuter;
-  if (outermost && outermost->mPrevious)
-    return outermost->mPrevious(display, error);
-  return 0;
+  // Not one of ours (a host's own connection, on another thread): whoever handled errors before
+  // the traps decides, as if they were not there.
+  return previous ? previous(display, error) : 0;
 }

@@ -5,8 +5,8 @@
 // goes, so no error of ours can arrive after it. Errors of other connections seen meanwhile (a
 // host's own, on another thread) go to the handler that was installed before.
 //
-// The handler is process-wide in Xlib; traps of several editors on several threads are
-// serialised, so each restores exactly what it replaced.
+// The handler is process-wide in Xlib: the first live trap installs it, the last one puts the
+// previous handler back, and traps of several editors on several threads run side by side.
 
 #include <X11/Xlib.h>
 
@@ -30,7 +30,6 @@ private:
   static int Handle(Display* display, XErrorEvent* error);
 
   Display* mDisplay;
-  X11ErrorTrap* mOuter;
-  int (*mPrevious)(Display*, XErrorEvent*);
+  X11ErrorTrap* mNext = nullptr;
   int mFirstError = 0;
 };
