@@ -1,19 +1,12 @@
 #include "lv2/IEditorLV2.h"
 
-#include <cmath>
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "core/IEditorView.h"
-#include "core/IEffectBase.h"
-#include "core/IParameter.h"
 
 namespace
 {
-// The UI's core owns no channels, programs or identity: the DSP has them.
-constexpr char kNoChannels[] = "0-0";
-
 const void* FeatureData(const LV2_Feature* const* features, const char* uri, bool& found)
 {
   found = false;
@@ -27,16 +20,29 @@ const void* FeatureData(const LV2_Feature* const* features, const char* uri, boo
 }
 } // namespace
 
-IEditorLV2::IEditorLV2(IEffectBase* plug, const ILV2UIFeatures& features) : mPlug(plug), mHost(*plug, features)
+IEditorLV2::IEditorLV2(const ILV2UIEntry& entry, const ILV2UIFeatures& features)
+  : mParams(entry.params, entry.paramCount, features), mEntry(entry)
 {
-  mPlug->ConnectHost(&mHost);
 }
 
 IEditorLV2::~IEditorLV2()
 {
-  if (IEditorView* editor = mPlug->Editor())
-    editor->CloseEditorWindow();
-  delete mPlug;
+  if (mEditor)
+    mEditor->CloseEditorWindow();
+}
+
+void* IEditorLV2::Open(void* parent)
+{
+  mEditor.reset(mEntry.buildEditor(&mParams));
+  if (!mEditor)
+    return nullptr;
+  for (int i = 0, n = mParams.ParamCount(); i < n; ++i)
+    mEditor->ShowParamValue(i, mParams.NormalisedValue(i), true);
+  mEditor->PrepareSurfaces();
+  void* window = mEditor->OpenEditorWindow(parent);
+  if (window)
+    mParams.UpdateEditorRect(mEditor->Width(), mEditor->Height());
+  return window;
 }
 
 LV2UI_Handle IEditorLV2::Instantiate(const LV2UI_Descriptor* descriptor, const char* pluginUri,
@@ -57,41 +63,20 @@ LV2UI_Handle IEditorLV2::Instantiate(const LV2UI_Descriptor* descriptor, const c
   host.touch = static_cast<const LV2UI_Touch*>(FeatureData(features, LV2_UI__touch, found));
   host.resize = static_cast<const LV2UI_Resize*>(FeatureData(features, LV2_UI__resize, found));
 
-  IEffectBase* plug = new (std::nothrow)
-      IEffectBase(entry.paramCount, kNoChannels, 0, "", "", "", 0, 0, 0, 0, false, false, false);
-  if (!plug)
-    return nullptr;
-  plug->DefineParams(entry.params, entry.paramCount);
-  std::unique_ptr<IEditorLV2> ui(new (std::nothrow) IEditorLV2(plug, host));
-  if (!ui)
+  IEditorLV2* ui = new (std::nothrow) IEditorLV2(entry, host);
+  void* window = ui ? ui->Open(parent) : nullptr;
+  if (!window)
   {
-    delete plug;
+    delete ui;
     return nullptr;
   }
-  IEditorView* editor = entry.buildEditor(plug);
-  plug->AttachEditor(editor);
-  void* window = editor ? editor->OpenEditorWindow(parent) : nullptr;
-  if (!window)
-    return nullptr;
   *widget = window;
-  ui->mHost.UpdateEditorRect(editor->Width(), editor->Height());
-  return ui.release();
+  return ui;
 }
 
 void IEditorLV2::Cleanup(LV2UI_Handle handle) { delete static_cast<IEditorLV2*>(handle); }
 
-void IEditorLV2::ShowPortValue(int index, float value)
-{
-  IParameter* param = mPlug->Param(index);
-  if (!param || std::isnan(value))
-    return;
-  IScopedLock lock(mPlug->Lock());
-  const double normalised = param->ToNormalized(static_cast<double>(value));
-  param->SetFromNormalized(normalised);
-  if (IEditorView* editor = mPlug->Editor())
-    editor->ShowParamValue(index, normalised, true);
-}
-
+// A value from the host is shown, never sent back.
 void IEditorLV2::PortEvent(LV2UI_Handle handle, uint32_t port, uint32_t bufferSize, uint32_t format,
                            const void* buffer)
 {
@@ -99,19 +84,20 @@ void IEditorLV2::PortEvent(LV2UI_Handle handle, uint32_t port, uint32_t bufferSi
   if (format != 0 || bufferSize != sizeof(float) || !buffer)
     return;
   IEditorLV2& ui = *static_cast<IEditorLV2*>(handle);
-  if (port >= static_cast<uint32_t>(ui.mPlug->ParamCount()))
+  if (port >= static_cast<uint32_t>(ui.mParams.ParamCount()))
     return;
+  const int index = static_cast<int>(port);
   float value;
   std::memcpy(&value, buffer, sizeof value);
-  ui.ShowPortValue(static_cast<int>(port), value);
+  if (ui.mParams.TakeHostValue(index, value))
+    ui.mEditor->ShowParamValue(index, ui.mParams.NormalisedValue(index), true);
 }
 
 // The host's idle call drives the panel's tick: events are handled and dirty controls painted,
 // and it returns at once when there is nothing to do.
 int IEditorLV2::Idle(LV2UI_Handle handle)
 {
-  if (IEditorView* editor = static_cast<IEditorLV2*>(handle)->mPlug->Editor())
-    editor->IdleEditorWindow();
+  static_cast<IEditorLV2*>(handle)->mEditor->IdleEditorWindow();
   return 0;
 }
 

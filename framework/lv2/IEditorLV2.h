@@ -1,24 +1,24 @@
 #pragma once
-// The LV2 X11 UI: the product's editor panel inside the host's parent window, on a plug-in core
-// that holds the parameters and no DSP, connected to the UI's ports (ILV2UIHost). It never
-// touches the DSP instance, so any number of UIs may be open at once; each has its own window and
-// display connection, and nothing is shared between them but the process-wide bitmap cache.
+// The LV2 X11 UI: the product's editor panel inside the host's parent window, over a view of the
+// parameters whose values travel through the UI's ports (ILV2UIParams). It never touches the DSP
+// instance, so any number of UIs may be open at once; each has its own window and display
+// connection, and nothing is shared between them but the process-wide bitmap cache.
 
 #include <lv2/ui/ui.h>
 
+#include <memory>
+
 #include "core/ParamDef.h"
-#include "lv2/ILV2UIHost.h"
+#include "lv2/ILV2UIParams.h"
 
 class IEditorView;
-class IEffectBase;
-class IParameterAccess;
 
 struct ILV2UIEntry
 {
   LV2UI_Descriptor descriptor;
   // The plug-in this UI belongs to; a host asking for another gets no UI.
   const char* pluginUri;
-  // The product's parameter table, defined on the UI's core before its editor is built.
+  // The product's parameter table.
   const ParamDef* params;
   int paramCount;
   // Builds the product's panel over `params` (CreateProductEditor).
@@ -28,6 +28,8 @@ struct ILV2UIEntry
 class IEditorLV2
 {
 public:
+  IEditorLV2(const ILV2UIEntry& entry, const ILV2UIFeatures& features);
+  ~IEditorLV2();
   IEditorLV2(const IEditorLV2&) = delete;
   IEditorLV2& operator=(const IEditorLV2&) = delete;
 
@@ -39,12 +41,7 @@ public:
                        paramCount, buildEditor};
   }
 
-  // Takes ownership of `plug` and connects it to the UI's ports.
-  IEditorLV2(IEffectBase* plug, const ILV2UIFeatures& features);
-  ~IEditorLV2();
-
 private:
-
   static LV2UI_Handle Instantiate(const LV2UI_Descriptor* descriptor, const char* pluginUri,
                                   const char* bundlePath, LV2UI_Write_Function write,
                                   LV2UI_Controller controller, LV2UI_Widget* widget,
@@ -55,9 +52,10 @@ private:
   static const void* ExtensionData(const char* uri);
   static int Idle(LV2UI_Handle handle);
 
-  // A value from the host for control port `index`, in parameter units: shown, not sent back.
-  void ShowPortValue(int index, float value);
+  // The panel in `parent`, showing the current values; the window's id, or null.
+  void* Open(void* parent);
 
-  IEffectBase* mPlug; // owns the editor
-  ILV2UIHost mHost;
+  ILV2UIParams mParams;
+  std::unique_ptr<IEditorView> mEditor;
+  const ILV2UIEntry& mEntry;
 };

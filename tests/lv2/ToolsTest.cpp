@@ -150,16 +150,23 @@ TEST_F(Lv2Tools, BinariesExportOnlyTheirDescriptor)
     ASSERT_EQ(lines.size(), 1u) << symbols.out;
     EXPECT_NE(lines[0].find(std::string(" T ") + b.entry), std::string::npos) << lines[0];
   }
-  // The DSP runs in hosts without a display: it must not pull in any window-system library.
-  const RunResult headers = Run({ORV_OBJDUMP, "-p", std::string(ORV_LV2_BUNDLE) + "Orvanne_dsp.so"});
+  // The DSP runs in hosts without a display and the panel is the UI's: no window-system or image
+  // library, and none of the editor's code.
+  const std::string dsp = std::string(ORV_LV2_BUNDLE) + "Orvanne_dsp.so";
+  const RunResult headers = Run({ORV_OBJDUMP, "-p", dsp});
   ASSERT_EQ(headers.status, 0) << headers.err;
   for (const std::string& line : Lines(headers.out))
   {
     if (line.find("NEEDED") != std::string::npos)
     {
-      EXPECT_FALSE(std::regex_search(line, std::regex("libX|libxcb|freetype|fontconfig"))) << line;
+      EXPECT_FALSE(std::regex_search(line, std::regex("libX|libxcb|freetype|fontconfig|png|jpeg"))) << line;
     }
   }
+  const RunResult code = Run({ORV_NM, "-C", dsp});
+  ASSERT_EQ(code.status, 0) << code.err;
+  std::smatch editorCode;
+  EXPECT_FALSE(std::regex_search(code.out, editorCode, std::regex("IGraphicsBase|IControl|RasterBitmap")))
+      << editorCode.str();
 }
 
 TEST_F(Lv2Tools, Lv2applyRendersWhatTheVstBuildRenders)

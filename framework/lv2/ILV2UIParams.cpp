@@ -1,0 +1,56 @@
+#include "lv2/ILV2UIParams.h"
+
+#include <cmath>
+
+ILV2UIParams::ILV2UIParams(const ParamDef* defs, int count, const ILV2UIFeatures& features)
+  : mFeatures(features)
+{
+  for (int i = 0; i < count; ++i)
+  {
+    mParams.push_back(std::make_unique<IParameter>());
+    mParams.back()->Define(defs[i]);
+  }
+}
+
+IParameter* ILV2UIParams::Param(int index) const
+{
+  return index >= 0 && index < ParamCount() ? mParams[static_cast<size_t>(index)].get() : nullptr;
+}
+
+void ILV2UIParams::BeginHostGesture(int index)
+{
+  if (mFeatures.touch && Param(index))
+    mFeatures.touch->touch(mFeatures.touch->handle, static_cast<uint32_t>(index), true);
+}
+
+void ILV2UIParams::SetParameterFromGUI(int index, double normalised)
+{
+  IParameter* param = Param(index);
+  if (!param)
+    return;
+  param->SetFromNormalized(normalised);
+  const float value = static_cast<float>(param->Value());
+  if (mFeatures.write)
+    mFeatures.write(mFeatures.controller, static_cast<uint32_t>(index), sizeof value, 0, &value);
+}
+
+void ILV2UIParams::EndHostGesture(int index)
+{
+  if (mFeatures.touch && Param(index))
+    mFeatures.touch->touch(mFeatures.touch->handle, static_cast<uint32_t>(index), false);
+}
+
+void ILV2UIParams::UpdateEditorRect(int width, int height)
+{
+  if (mFeatures.resize)
+    mFeatures.resize->ui_resize(mFeatures.resize->handle, width, height);
+}
+
+bool ILV2UIParams::TakeHostValue(int index, float value)
+{
+  IParameter* param = Param(index);
+  if (!param || std::isnan(value))
+    return false;
+  param->SetFromNormalized(param->ToNormalized(static_cast<double>(value)));
+  return true;
+}
