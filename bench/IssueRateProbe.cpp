@@ -68,13 +68,32 @@ void ProbeAvx2(long rounds)
         "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "cc");
 }
 
-void RunProbe(benchmark::State& state, void (*probe)(long))
+// The rate of 256-bit loads: kPerRound independent loads per pass (seven rounds of eight) from
+// one pair of cache lines. The
+// 4-lane kernel holds more vectors than there are registers, so its loop reads most coefficients
+// and memories from the stack; its loads per frame over this rate bound it as well.
+#define ORV_LOAD_ROUND                                                                             \
+  "vmovupd (%1), %%ymm0\n\tvmovupd 32(%1), %%ymm1\n\tvmovupd (%1), %%ymm2\n\t"                    \
+  "vmovupd 32(%1), %%ymm3\n\tvmovupd (%1), %%ymm4\n\tvmovupd 32(%1), %%ymm5\n\t"                  \
+  "vmovupd (%1), %%ymm6\n\tvmovupd 32(%1), %%ymm7\n\t"
+
+void ProbeLoadsAvx2(long rounds)
+{
+  const double buffer[8] = {};
+  __asm__ volatile("1:\n\t" ORV_LOAD_ROUND ORV_LOAD_ROUND ORV_LOAD_ROUND ORV_LOAD_ROUND ORV_LOAD_ROUND
+                       ORV_LOAD_ROUND ORV_LOAD_ROUND "dec %0\n\tjnz 1b\n\tvzeroupper\n\t"
+                   : "+r"(rounds)
+                   : "r"(buffer), "m"(buffer)
+                   : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "cc");
+}
+
+void RunProbe(benchmark::State& state, void (*probe)(long), const char* counter = "instr_per_ns")
 {
   constexpr long kRounds = 4096;
   for (auto _ : state)
     probe(kRounds);
   // Instructions per nanosecond: a rate of instructions scaled to nanoseconds.
-  state.counters["instr_per_ns"] = benchmark::Counter(
+  state.counters[counter] = benchmark::Counter(
       1e-9 * double(state.iterations()) * kRounds * kPerRound, benchmark::Counter::kIsRate);
 }
 
@@ -84,8 +103,14 @@ void BM_IssueRate_Avx2(benchmark::State& state)
   if (orvbench::UseKernel(state, AmpKernel::Avx2))
     RunProbe(state, ProbeAvx2);
 }
+void BM_LoadRate_Avx2(benchmark::State& state)
+{
+  if (orvbench::UseKernel(state, AmpKernel::Avx2))
+    RunProbe(state, ProbeLoadsAvx2, "loads_per_ns");
+}
 } // namespace
 
 BENCHMARK(BM_IssueRate_Sse2)->ComputeStatistics("max", orvbench::Max);
 BENCHMARK(BM_IssueRate_Avx2)->ComputeStatistics("max", orvbench::Max);
+BENCHMARK(BM_LoadRate_Avx2)->ComputeStatistics("max", orvbench::Max);
 #endif
