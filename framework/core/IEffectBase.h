@@ -150,6 +150,12 @@ public:
   bool IsInstrument() const { return mIsInstrument; }
   IEditorView* Editor() const { return mEditor; }
   IRecursiveLock& Lock() { return mLock; }
+  // Declared by a format adaptor, before it first uses the product, when its format's threading
+  // rules already serialise every call into an instance (LV2: run and connect_port never overlap,
+  // and instantiate, activate, deactivate and cleanup never run beside anything else). The
+  // plug-in lock is then never contended and only costs the audio path a lock, so it is waived.
+  // VST hosts call from several threads at once; the VST adaptor never declares this.
+  void DeclareCallsSerialised() { mLock.Waive(); }
 
   void StoreSampleRate(double hz) { mSampleRate = hz; }
   // The host is told the normalised value the editor produced, not the value after rounding.
@@ -202,10 +208,11 @@ public:
   void RestrictToTwoChannels();
   // The safe entry the audio callbacks use: binds and runs in slices of at most BlockSize()
   // frames, so a host that sends more frames than announced never overruns the scratch buffers.
-  // Takes the plug-in lock for the whole call and allocates nothing. The connected channels take
-  // the host's buffers in order; `hostOutputs` says how many buffers `outputs` really holds (a
-  // VST host passes numOutputs whatever it connected). A replacing call silences those beyond the
-  // connected channels', since the host plays them too; an accumulating call leaves them alone.
+  // Takes the plug-in lock (unless waived) for the whole call and allocates nothing. The
+  // connected channels take the host's buffers in order; `hostOutputs` says how many buffers
+  // `outputs` really holds (a VST host passes numOutputs whatever it connected). A replacing call
+  // silences those beyond the connected channels', since the host plays them too; an
+  // accumulating call leaves them alone.
   void ProcessFloat(float** inputs, float** outputs, int frames, bool accumulate, int hostOutputs = 0);
   void ProcessDouble(double** inputs, double** outputs, int frames, int hostOutputs = 0);
 

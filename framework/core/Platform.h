@@ -15,10 +15,15 @@ public:
   IRecursiveLock(const IRecursiveLock&) = delete;
   IRecursiveLock& operator=(const IRecursiveLock&) = delete;
 
+  // For an owner whose every call is serialised by rules outside the program, so that its audio
+  // path takes no lock at all: from then on Enter and Leave do nothing. It must come before the
+  // lock is first taken and before any other thread can see it, and it is never undone.
+  void Waive() { mWaived = true; }
   void Enter();
   void Leave();
 
 private:
+  bool mWaived = false;
   // Room for the native lock object (CRITICAL_SECTION or pthread_mutex_t) without pulling a
   // system header into every file that holds a lock.
   alignas(8) unsigned char mStorage[64];

@@ -24,9 +24,17 @@ IRecursiveLock::IRecursiveLock()
 
 IRecursiveLock::~IRecursiveLock() { pthread_mutex_destroy(Native(mStorage)); }
 
-void IRecursiveLock::Enter() { pthread_mutex_lock(Native(mStorage)); }
+void IRecursiveLock::Enter()
+{
+  if (!mWaived)
+    pthread_mutex_lock(Native(mStorage));
+}
 
-void IRecursiveLock::Leave() { pthread_mutex_unlock(Native(mStorage)); }
+void IRecursiveLock::Leave()
+{
+  if (!mWaived)
+    pthread_mutex_unlock(Native(mStorage));
+}
 
 namespace platform
 {

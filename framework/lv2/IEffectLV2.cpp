@@ -11,6 +11,8 @@ IEffectLV2::IEffectLV2(IEffectBase* product, double sampleRate)
     mOutputs(product->OutputCount(), nullptr)
 {
   IEffectBase& p = *mProduct;
+  // The product is not in use yet, so nothing holds its lock while it is waived.
+  p.DeclareCallsSerialised();
   p.SetInputConnections(0, p.InputCount(), true);
   p.SetOutputConnections(0, p.OutputCount(), true);
   p.ApplyBlockSize(kSliceFrames);
@@ -71,8 +73,7 @@ void IEffectLV2::Process(uint32_t frames)
       return;
   ApplyControlPorts();
   // The core widens every input before it writes any output, so a host may pass one buffer as
-  // both. The instance is only ever called from the host's audio thread here, so the plug-in
-  // lock the core takes is never contended.
+  // both. The product's calls are serialised (see the constructor), so this takes no lock.
   const int n = frames > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(frames);
   mProduct->ProcessFloat(mInputs.data(), mOutputs.data(), n, false);
 }

@@ -17,9 +17,17 @@ IRecursiveLock::IRecursiveLock() { InitializeCriticalSection(new (mStorage) CRIT
 
 IRecursiveLock::~IRecursiveLock() { DeleteCriticalSection(Native(mStorage)); }
 
-void IRecursiveLock::Enter() { EnterCriticalSection(Native(mStorage)); }
+void IRecursiveLock::Enter()
+{
+  if (!mWaived)
+    EnterCriticalSection(Native(mStorage));
+}
 
-void IRecursiveLock::Leave() { LeaveCriticalSection(Native(mStorage)); }
+void IRecursiveLock::Leave()
+{
+  if (!mWaived)
+    LeaveCriticalSection(Native(mStorage));
+}
 
 namespace platform
 {
