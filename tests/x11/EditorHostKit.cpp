@@ -135,13 +135,10 @@ HostWindow::~HostWindow() { Destroy(); }
 void HostWindow::Map()
 {
   XMapRaised(mDisplay, mWindow);
-  XSync(mDisplay, False);
-  WaitUntil(
-      [&] {
-        XWindowAttributes a;
-        return XGetWindowAttributes(mDisplay, mWindow, &a) && a.map_state == IsViewable;
-      },
-      [] {}, 1);
+  WaitForServer(mDisplay, [&] {
+    XWindowAttributes a;
+    return XGetWindowAttributes(mDisplay, mWindow, &a) && a.map_state == IsViewable;
+  });
 }
 
 void HostWindow::Unmap()
@@ -171,19 +168,17 @@ Window HostWindow::Editor() const
   return editor;
 }
 
-bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& idle, int periodMs,
-               std::chrono::seconds timeout)
+bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& idle, int periodMs)
 {
-  const auto end = std::chrono::steady_clock::now() + timeout;
-  for (;;)
-  {
+  return ::WaitUntil(done, [&] {
     idle();
-    if (done())
-      return true;
-    if (std::chrono::steady_clock::now() > end)
-      return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(periodMs));
-  }
+  });
+}
+
+bool WaitForServer(Display* display, const std::function<bool()>& done)
+{
+  return ::WaitUntil(done, [display] { XSync(display, False); });
 }
 
 Picture Screenshot(Display* display, Window window)
@@ -245,17 +240,7 @@ void Click(Display* d, Window window, Point p, unsigned int button)
   X11Button(d, button, false);
 }
 
-void DoubleClick(Display* d, Window window, Point p)
-{
-  X11MovePointer(d, window, p.x, p.y);
-  // Sent as one batch: the server stamps the four events within the same few milliseconds.
-  for (int i = 0; i < 2; ++i)
-  {
-    XTestFakeButtonEvent(d, 1, True, CurrentTime);
-    XTestFakeButtonEvent(d, 1, False, CurrentTime);
-  }
-  XSync(d, False);
-}
+void DoubleClick(Display* d, Window window, Point p) { X11DoubleClick(d, window, p.x, p.y); }
 
 void Drag(Display* d, Window window, Point from, int dx, int dy, int steps,
           const std::function<void()>& between)

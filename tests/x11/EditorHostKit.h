@@ -8,7 +8,6 @@
 
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -17,6 +16,7 @@
 
 #include "PluginModule.h"
 #include "VstAbi.h"
+#include "WaitUntil.h"
 
 namespace x11test
 {
@@ -113,10 +113,15 @@ private:
   Window mWindow;
 };
 
-// Calls `idle` (the host's idle, or nothing) until `done` holds, at most `timeout`; true when it
-// did. `periodMs` paces the idle calls like a host's timer.
+// Calls the host's `idle` until `done` holds, at most kWindowPatience; true when it did.
+// `periodMs` paces the idle calls like a host's timer: the rate is what is tested, never how long
+// anything took.
 bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& idle,
-               int periodMs = 16, std::chrono::seconds timeout = std::chrono::seconds(30));
+               int periodMs = 16);
+// For states the X server makes on its own (a window mapped, an exposure painted from the
+// background): a round trip between checks, so each check sees everything the server has done
+// with the requests sent so far. True when `done` held within kWindowPatience.
+bool WaitForServer(Display* display, const std::function<bool()>& done);
 
 // What the window shows now; empty when it cannot be read.
 Picture Screenshot(Display* display, Window window);

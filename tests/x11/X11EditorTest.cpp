@@ -356,16 +356,13 @@ TEST_F(X11EditorTest, PaintedWithoutIdleAndAfterHidingAndShowing)
   XResizeWindow(d(), w.id(), kWidth, kHeight);
   w.Map();
   const Picture expected = Snapshot(kTurnedSets, false);
-  auto noIdle = [] {};
+  // Nothing idles the editor: the server alone paints its window, from the background.
   int differing = -1;
-  EXPECT_TRUE(WaitUntil([&] { return (differing = Differing(Screenshot(d(), w.Editor()), expected)) == 0; },
-                        noIdle))
-      << differing;
+  auto painted = [&] { return (differing = Differing(Screenshot(d(), w.Editor()), expected)) == 0; };
+  EXPECT_TRUE(WaitForServer(d(), painted)) << differing;
   w.Unmap();
   w.Map();
-  EXPECT_TRUE(WaitUntil([&] { return (differing = Differing(Screenshot(d(), w.Editor()), expected)) == 0; },
-                        noIdle))
-      << differing;
+  EXPECT_TRUE(WaitForServer(d(), painted)) << differing;
 }
 
 TEST_F(X11EditorTest, TwoInstancesWorkApart)

@@ -44,30 +44,31 @@ TEST(X11EditorThreaded, HostThreadsChangeParametersWhileTheEditorIdlesOnItsOwnTh
     }
   });
 
-  int opened = 0, painted = 0;
+  // Each round idles the editor until the host's threads have changed parameters under it for
+  // a while, however slowly a loaded machine runs either side.
+  int opened = 0, idledAlongside = 0;
   std::thread ui([&] {
     for (int round = 0; round < 3; ++round)
     {
       if (!p.Open(w.id()))
         continue;
       ++opened;
-      for (int i = 0; i < 40; ++i)
-      {
-        p.Idle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-      ++painted;
+      const int from = blocks;
+      int idles = 0;
+      if (::WaitUntil([&] { return idles >= 40 && blocks >= from + 10; }, [&] {
+            p.Idle();
+            ++idles;
+          }))
+        ++idledAlongside;
       p.Close();
     }
   });
   ui.join();
-  // The host threads ran alongside the whole time.
-  EXPECT_TRUE(WaitUntil([&] { return blocks > 10; }, [] {}, 1));
   stop = true;
   audio.join();
   automation.join();
   EXPECT_EQ(opened, 3);
-  EXPECT_EQ(painted, 3);
+  EXPECT_EQ(idledAlongside, 3);
   EXPECT_EQ(w.Editor(), 0u);
 }
 } // namespace

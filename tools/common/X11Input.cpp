@@ -65,6 +65,17 @@ void X11Button(Display* display, unsigned int button, bool down)
   XSync(display, False);
 }
 
+void X11DoubleClick(Display* display, Window window, int x, int y)
+{
+  X11MovePointer(display, window, x, y);
+  for (int i = 0; i < 2; ++i)
+  {
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+  }
+  XSync(display, False);
+}
+
 bool X11Key(Display* display, KeySym key)
 {
   const KeyCode code = XKeysymToKeycode(display, key);

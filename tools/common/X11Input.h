@@ -14,6 +14,10 @@ bool X11HasTest(Display* display);
 void X11MovePointer(Display* display, Window window, int x, int y);
 // Button 1 left, 3 right, 4 and 5 the wheel's notches.
 void X11Button(Display* display, unsigned int button, bool down);
+// Moves to (x, y) of `window` and clicks button 1 twice in one batch of requests: the server
+// stamps the four events within a few milliseconds however loaded the machine is, so a
+// double-click time is never outrun.
+void X11DoubleClick(Display* display, Window window, int x, int y);
 // Presses and releases the key of `key`, with Shift held when the keysym needs it. False when
 // the keyboard has no key for it.
 bool X11Key(Display* display, KeySym key);

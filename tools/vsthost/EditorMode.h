@@ -7,7 +7,7 @@
 //
 // Script: one action per line, '#' starts a comment; coordinates are editor pixels.
 //   wait TICKS               run the message loop until the editor's timer has ticked TICKS times
-//                            (natively: TICKS idle calls)
+//                            (natively: TICKS idle calls; none for a host that never idles)
 //   move X Y                 pointer to (X, Y) (real input through SendInput or XTEST)
 //   down [right] / up [right]  press / release the left (or right) button where the pointer is
 //   click X Y [right]        move, press, release
@@ -25,10 +25,13 @@
 //   reopen                   effEditClose, then effEditOpen into the same window
 //   print TEXT               echo "editor.print TEXT" (markers in the output)
 // After each action the host runs its message loop until the editor's own timer has ticked three
-// times (natively: until it has idled the editor three times; a host that never idles waits
-// 100 ms); opening waits the same way. The input has then been handled and its effects painted,
-// however long a loaded machine takes. A timer that stays silent for 20 s fails the run. After
-// the script the editor is closed and the parameters are printed once more.
+// times (natively: it makes sure by round trips that the server has made the input's events and
+// handed them to the editor's connection, then idles the editor three times; a host that never
+// idles stops after the round trips, its editor showing what the server paints from the window's
+// background). Opening waits the same way, after the editor's window is shown. The input has then
+// been handled and its effects painted, however long a loaded machine takes. A timer or window
+// that stays silent for 20 s fails the run. After the script the editor is closed and the
+// parameters are printed once more.
 
 #include <string>
 

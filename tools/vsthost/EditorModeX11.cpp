@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,7 +20,8 @@
 namespace
 {
 constexpr int kSettleIdles = 3;
-constexpr int kSettleMs = 100; // without idle calls
+// Far beyond any delay seen under full load: only a state that never comes runs into it.
+constexpr std::chrono::seconds kPatience{20};
 constexpr int kListRowHeight = 18; // the X11 editor's list draws its entries in rows this tall
 
 // The direct children of a window, oldest first.
@@ -65,6 +67,9 @@ public:
   bool Open() override;
   void Close() override;
   void Idle(int milliseconds) override;
+  void Deliver();
+  void Tick();
+  bool WaitForServer(const std::function<bool()>& done);
   void Settle();
   bool Run(const std::string& line, int lineNumber) override;
 
@@ -78,6 +83,11 @@ private:
   {
     const std::vector<Window> c = Children(mDisplay, mFrame);
     return c.empty() ? 0 : c.front();
+  }
+  bool Viewable(Window w) const
+  {
+    XWindowAttributes a = {};
+    return w && XGetWindowAttributes(mDisplay, w, &a) && a.map_state == IsViewable;
   }
   Window EntryBox() const
   {
@@ -120,11 +130,10 @@ bool EditorHost::Open()
                          CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &a);
   XStoreName(mDisplay, mFrame, "vsthost editor");
   XMapRaised(mDisplay, mFrame);
-  for (XEvent e;;)
+  if (!WaitForServer([&] { return Viewable(mFrame); }))
   {
-    XNextEvent(mDisplay, &e);
-    if (e.type == MapNotify && e.xmap.window == mFrame)
-      break;
+    fprintf(stderr, "vsthost: the host window was never shown\n");
+    return false;
   }
   if (!OpenEditor())
     return false;
@@ -142,6 +151,12 @@ bool EditorHost::OpenEditor()
     fprintf(stderr, "vsthost: effEditOpen made no window\n");
     return false;
   }
+  // Shown, and so painted by the server from its background, before any input or screenshot.
+  if (!WaitForServer([&] { return Viewable(Editor()); }))
+  {
+    fprintf(stderr, "vsthost: the editor's window was never shown\n");
+    return false;
+  }
   return true;
 }
 
@@ -151,38 +166,62 @@ void EditorHost::Close()
   Say("editor.closed children=%d", static_cast<int>(Children(mDisplay, mFrame).size()));
 }
 
+// The no-script run: the editor stays open this long, idled at the host's rate (or not at all).
 void EditorHost::Idle(int milliseconds)
 {
-  using Clock = std::chrono::steady_clock;
-  const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-  auto next = Clock::now();
-  do
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+  while (std::chrono::steady_clock::now() < end)
   {
-    while (XPending(mDisplay))
-    {
-      XEvent e;
-      XNextEvent(mDisplay, &e);
-    }
-    if (mIdleHz > 0 && Clock::now() >= next)
-    {
-      Dispatch(effEditIdle);
-      next = Clock::now() + std::chrono::milliseconds(1000 / mIdleHz);
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  } while (Clock::now() < end);
+    if (mIdleHz > 0)
+      Tick();
+    else
+      std::this_thread::sleep_until(end);
+  }
 }
 
-// Enough idle calls for the editor to take the input and paint what it changed; a loaded machine
-// makes them slower, not fewer.
+// Once this returns, the server has run every request sent so far (the scripted input has made
+// its events) and has handed the editor's connection the events it made: the server answers the
+// second round trip only after the pass that answered the first one has flushed every client's
+// output, the editor's included.
+void EditorHost::Deliver()
+{
+  XSync(mDisplay, False);
+  XSync(mDisplay, False);
+}
+
+// One effEditIdle, then the rest of the host timer's period.
+void EditorHost::Tick()
+{
+  while (XPending(mDisplay))
+  {
+    XEvent e;
+    XNextEvent(mDisplay, &e);
+  }
+  Dispatch(effEditIdle);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000 / mIdleHz));
+}
+
+// A round trip between checks: each one sees everything the server did with the requests sent.
+bool EditorHost::WaitForServer(const std::function<bool()>& done)
+{
+  const auto end = std::chrono::steady_clock::now() + kPatience;
+  for (XSync(mDisplay, False); !done(); XSync(mDisplay, False))
+    if (std::chrono::steady_clock::now() > end)
+      return false;
+  return true;
+}
+
+// The input reached the editor's connection; then enough idle calls for the editor to take it
+// and paint what it changed (it does both within a call, so a loaded machine makes them slower,
+// not fewer). A host that never idles has nothing to wait for beyond the server: its editor
+// shows what the server paints from the window's background on every exposure.
 void EditorHost::Settle()
 {
+  Deliver();
   if (mIdleHz <= 0)
-  {
-    Idle(kSettleMs);
     return;
-  }
   for (int i = 0; i < kSettleIdles; ++i)
-    Idle(1000 / mIdleHz);
+    Tick();
 }
 
 bool EditorHost::Screenshot(const std::string& path)
@@ -207,8 +246,9 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
   {
     int ticks = 0;
     ok = static_cast<bool>(args >> ticks) && ticks > 0;
-    for (int i = 0; ok && i < ticks; ++i)
-      Idle(mIdleHz > 0 ? 1000 / mIdleHz : kSettleMs);
+    Deliver();
+    for (int i = 0; ok && mIdleHz > 0 && i < ticks; ++i)
+      Tick();
     return ok;
   }
   if (op == "move" && (args >> x >> y))
@@ -224,11 +264,7 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
     X11Button(d, which == "right" ? 3 : 1, false);
   }
   else if (op == "dblclick" && (args >> x >> y))
-  {
-    X11MovePointer(d, Editor(), x, y);
-    for (int i = 0; i < 4; ++i)
-      X11Button(d, 1, i % 2 == 0);
-  }
+    X11DoubleClick(d, Editor(), x, y);
   else if (op == "drag" && (args >> x >> y))
   {
     int dx = 0, dy = 0, steps = 8;
@@ -240,7 +276,10 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
     for (int i = 1; i <= steps; ++i)
     {
       X11MovePointer(d, Editor(), x + dx * i / steps, y + dy * i / steps);
-      Idle(5);
+      // The editor follows each step, as under a hand that moves slower than the host idles.
+      Deliver();
+      if (mIdleHz > 0)
+        Tick();
     }
     X11Button(d, 1, false);
   }
