@@ -1,5 +1,6 @@
 #include "FilterBank.h"
 
+#include <algorithm>
 #include <type_traits>
 #include <utility>
 
@@ -184,6 +185,17 @@ void DesignFilterBank(FilterBank& bank, double rate, double low, double high)
     DesignOnePole(bank.poleA, i, kPoleACorners[i], rate);
     DesignOnePole(bank.poleB, i, kPoleBCorners[i], rate);
   }
+}
+
+void ClearFilterMemories(FilterBank& bank)
+{
+  auto clear = [](double* v, int n) { std::fill(v, v + n, 0.0); };
+  clear(bank.x1, kBiquadCount);
+  clear(bank.x2, kBiquadCount);
+  clear(bank.y1, kBiquadCount);
+  clear(bank.y2, kBiquadCount);
+  clear(bank.poleA.y, kOnePoleCount);
+  clear(bank.poleB.y, kOnePoleCount);
 }
 
 double LevelGain(double level)

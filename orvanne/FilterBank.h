@@ -90,6 +90,10 @@ void DesignOnePole(OnePoleBank& bank, int i, double fc, double rate);
 void DesignToneLow(FilterBank& bank, double low, double rate);
 void DesignToneHigh(FilterBank& bank, double high, double rate);
 
+// Zeroes every section's memories and keeps its coefficients: the bank then sounds as one just
+// designed.
+void ClearFilterMemories(FilterBank& bank);
+
 // Clears every coefficient and memory, then designs every used section at the given rate.
 void DesignFilterBank(FilterBank& bank, double rate, double low, double high);
 

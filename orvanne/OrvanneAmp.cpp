@@ -41,6 +41,12 @@ void OrvanneAmp::PrepareProcessing()
   DesignFilterBank(mFilters, mDesignRate, Param(kLow)->Value(), Param(kHigh)->Value());
 }
 
+void OrvanneAmp::ClearSignalHistory()
+{
+  IScopedLock lock(Lock());
+  ClearFilterMemories(mFilters);
+}
+
 void OrvanneAmp::ParamChanged(int index)
 {
   IScopedLock lock(Lock());

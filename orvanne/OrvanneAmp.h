@@ -34,6 +34,8 @@ public:
   void PrepareProcessing() override;
   void ParamChanged(int index) override;
   void ProcessBlock(double** inputs, double** outputs, int frames) override;
+  // The filter memories are the chain's only history: levels, drive and coefficients stay.
+  void ClearSignalHistory() override;
 
   // What the chain currently runs with, for inspection.
   const FilterBank& Filters() const { return mFilters; }

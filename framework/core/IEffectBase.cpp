@@ -172,6 +172,8 @@ void IEffectBase::ParamChanged(int) { IScopedLock lock(mLock); }
 
 void IEffectBase::ActivationChanged(bool) { IScopedLock lock(mLock); }
 
+void IEffectBase::ClearSignalHistory() {}
+
 void IEffectBase::ProcessBlock(double** inputs, double** outputs, int frames)
 {
   if (frames <= 0)

@@ -102,6 +102,10 @@ public:
   virtual void EditorOpened();
   virtual void EditorClosing();
   virtual void ActivationChanged(bool active);
+  // Forgets what the signal so far has left in the processing (filter memories and the like), so
+  // the next block sounds as a fresh instance's would. For formats whose hosts flush an instance
+  // by re-activating it; the core itself keeps no such state.
+  virtual void ClearSignalHistory();
   // Sends the message straight back to the host.
   virtual void MidiMessageIn(const IMidiMessage& msg);
   virtual bool MidiKeyLabel(int key, char* text);

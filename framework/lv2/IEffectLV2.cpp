@@ -96,9 +96,13 @@ void IEffectLV2::ConnectPort(LV2_Handle instance, uint32_t port, void* data)
   static_cast<IEffectLV2*>(instance)->Connect(port, data);
 }
 
+// LV2 hosts re-activate an instance to flush it (after a transport jump, on leaving bypass), so
+// every activation starts from a clean history, unlike a VST host's switch-on.
 void IEffectLV2::Activate(LV2_Handle instance)
 {
-  static_cast<IEffectLV2*>(instance)->mProduct->ActivationChanged(true);
+  IEffectBase& product = *static_cast<IEffectLV2*>(instance)->mProduct;
+  product.ClearSignalHistory();
+  product.ActivationChanged(true);
 }
 
 void IEffectLV2::Run(LV2_Handle instance, uint32_t frames)

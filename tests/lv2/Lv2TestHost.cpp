@@ -107,6 +107,12 @@ void Lv2Instance::Run(Stereo& in, Stereo& out, int offset, int frames)
   lilv_instance_run(mInstance, static_cast<uint32_t>(frames));
 }
 
+void Lv2Instance::Reactivate()
+{
+  lilv_instance_deactivate(mInstance);
+  lilv_instance_activate(mInstance);
+}
+
 VstInstance::VstInstance(double rate, int maxBlock)
 {
   if (!mModule.Load(ORV_PLUGIN_PATH) || !mModule.MainEntry())

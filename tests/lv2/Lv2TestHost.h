@@ -62,6 +62,8 @@ public:
   bool Valid() const { return mInstance != nullptr; }
   // Runs `frames` frames from `in` at `offset` into `out`; in-place when they are the same.
   void Run(Stereo& in, Stereo& out, int offset, int frames);
+  // Deactivates and activates again, as a host flushing the instance does.
+  void Reactivate();
 
   Controls controls = {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -134,6 +135,57 @@ TEST_F(Lv2Sound, InPlaceBuffersGiveTheSameSound)
   {
     const Stereo in = TestSignal(TotalFrames(c.blocks), c.rate);
     EXPECT_EQ(FirstDifference(RenderLv2(bundle, c, in, true), RenderVst(c, in)), -1) << c.what;
+  }
+}
+
+// A host re-activates an instance to flush it: what follows must carry nothing of the signal
+// before, so a loud signal, then deactivate and activate, then silence and an impulse, sounds
+// exactly as a fresh instance given only the silence and the impulse.
+TEST_F(Lv2Sound, ReactivationForgetsTheSignalBefore)
+{
+  struct FlushCase
+  {
+    const char* what;
+    double rate;
+    Controls controls;
+  };
+  const FlushCase cases[] = {{"Dirty at the defaults", 44100.0, kDefaults},
+                             {"Clean with every knob moved", 96000.0, kCleanMoved},
+                             {"Dirty at full drive", 48000.0, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f}}};
+  constexpr int kLoudFrames = 3000;
+  constexpr int kImpulseAt = 100;
+  constexpr int kAfterFrames = 2000;
+  for (const FlushCase& c : cases)
+  {
+    Stereo loud = TestSignal(kLoudFrames, c.rate);
+    for (std::vector<float>* side : {&loud.left, &loud.right})
+      for (float& s : *side)
+        s = std::copysign(1.0f, s);
+    Stereo impulse{std::vector<float>(kAfterFrames), std::vector<float>(kAfterFrames)};
+    impulse.left[kImpulseAt] = 1.0f;
+    impulse.right[kImpulseAt] = -0.5f;
+
+    Stereo loudOut = loud;
+    Stereo flushed = impulse;
+    Lv2Instance reused(bundle, c.rate);
+    ASSERT_TRUE(reused.Valid());
+    reused.controls = c.controls;
+    reused.Run(loud, loudOut, 0, kLoudFrames);
+    reused.Reactivate();
+    reused.Run(impulse, flushed, 0, kAfterFrames);
+
+    Stereo fresh = impulse;
+    Lv2Instance unused(bundle, c.rate);
+    ASSERT_TRUE(unused.Valid());
+    unused.controls = c.controls;
+    unused.Run(impulse, fresh, 0, kAfterFrames);
+
+    EXPECT_EQ(FirstDifference(flushed, fresh), -1) << c.what;
+    // An impulse the chain answered with silence would hide a remaining tail.
+    float answer = 0.0f;
+    for (int i = kImpulseAt; i < kAfterFrames; ++i)
+      answer = std::max({answer, std::fabs(fresh.left[i]), std::fabs(fresh.right[i])});
+    EXPECT_GT(answer, 1e-4f) << c.what;
   }
 }
 
