@@ -68,6 +68,9 @@ TEST(IEffectBaseThreaded, GuiChangesAndSerialisationDoNotRace)
   EXPECT_EQ(effect.changes, kRounds + 4L * (kRounds / 10));
 }
 
+// Passing means finishing without a race or a crash; no SUCCEED(): on Windows it makes GoogleTest
+// start a thread that waits for the main thread to end, and under Wine on a busy machine the
+// process then sometimes dies with SIGSEGV at exit while that thread is being torn down.
 TEST(IEffectBaseThreaded, AudioProcessingAndBlockSizeChangesDoNotRace)
 {
   CountingEffect effect;
@@ -90,6 +93,5 @@ TEST(IEffectBaseThreaded, AudioProcessingAndBlockSizeChangesDoNotRace)
   }
   stop = true;
   audio.join();
-  SUCCEED();
 }
 } // namespace
