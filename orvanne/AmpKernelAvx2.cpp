@@ -5,23 +5,35 @@
 //
 // The pipeline is the SSE2 kernel's (FilterBank.cpp): iteration j runs stage p on sample j - p,
 // and each vector gathers four sections, one-poles or clippers that read only what earlier
-// iterations left behind, so the four lanes are independent. Lanes, with each one's stage:
+// iterations left behind, so the four lanes are independent. Blocks of kFusedFrom frames or more
+// run the whole chain in one 17-stage pipeline; shorter ones in two passes, each its own shorter
+// pipeline (11 and 15 stages), whose fills and drains cost less than the one pipeline's, which
+// is what dominates short blocks: the first pass writes the High peak's output for every frame
+// over its input sum in out0, the second reads it from there. (With its fewer operations per
+// frame the one pipeline stays faster for long blocks.) Lanes, with each one's stage:
 //
 //   front    input low-pass (0), side high-pass (0), clip low-pass (2), side low-pass (2)
 //   poles    Dirty: A1 (1), B1 (2), B0 (3); Clean: -, -, B0 (3)
 //   clip     Dirty: second clip of the double clip (5), first clip of the double clip (2), the
 //            clipper (3), high-gain clip (3); Clean: -, -, the clipper (3)
 //   post     Dirty: A2 (6), B2 (6), A0 (4), then the double clip's mix; Clean: -, -, A0 (4)
+// One pipeline:
 //   shelves  voicing 17 (15), voicing 18 (16), clip shelf (5), side shelf (5); the channel mix and
 //            level read the two shelves (6)
 //   tone1    Low shelf (7), voicing 11 (9), 13 (11), 15 (13)
 //   tone2    High peak (8), voicing 12 (10), 14 (12), 16 (14)
+// Two passes, the first:
+//   shelves  Low shelf (8), High peak (10), clip shelf (5), side shelf (5); mix and level (6)
+// the second:
+//   tone1    voicing 11 (0), 13 (4), 15 (8), 17 (12)
+//   tone2    voicing 12 (2), 14 (6), 16 (10), 18 (14)
 //
 // The lanes are placed so that most inputs sit in the lane of their source already: tone2 takes
-// tone1's outputs lane for lane, tone1 takes tone2's rotated by one lane. No vector feeds itself
-// from the iteration just before: the front vector's second pair reads its first pair from two
-// iterations back (hence stage 2), so no recursion waits for the whole latency of a section's
-// input path in every iteration. Filter state stays in locals for the block.
+// tone1's outputs lane for lane, tone1 takes tone2's rotated by one lane. The front vector's
+// second pair reads its first pair from two iterations back (hence stage 2), and so do the
+// passes' shelves and tone sections, so that no recursion waits for the whole latency of a
+// section's input path in every iteration; in the one pipeline the iteration's other work hides
+// that latency for the tone sections. Filter state stays in locals for the block.
 
 #include "AmpKernelAvx2.h"
 
@@ -118,7 +130,12 @@ typedef double Double4 __attribute__((vector_size(32)));
 typedef long long Mask4 __attribute__((vector_size(32)));
 
 constexpr int kNone = -1;
-constexpr int kStages = 17;
+constexpr int kFusedStages = 17;
+constexpr int kPreMixStages = 11;
+constexpr int kTailStages = 15;
+// From this many frames on the one pipeline's fewer operations per frame outweigh the two passes'
+// shorter fills and drains (measured: the passes faster at 64 frames, slower at 256).
+constexpr int kFusedFrom = 256;
 
 // One-pole sections by number: A0-A7 are 0-7, B0-B7 are kOnePoleCount + 0-7.
 constexpr int PoleA(int i) { return i; }
@@ -133,17 +150,20 @@ struct Lanes
 
 struct ChannelLayout
 {
-  Lanes front, poles, post, shelves;
+  Lanes front, poles, post, fusedShelves, preMixShelves;
 };
 
-constexpr Lanes kTone1 = {{kToneLow, 11, 13, 15}, {7, 9, 11, 13}};
-constexpr Lanes kTone2 = {{kToneHigh, 12, 14, 16}, {8, 10, 12, 14}};
+constexpr Lanes kFusedTone1 = {{kToneLow, 11, 13, 15}, {7, 9, 11, 13}};
+constexpr Lanes kFusedTone2 = {{kToneHigh, 12, 14, 16}, {8, 10, 12, 14}};
+constexpr Lanes kTailTone1 = {{11, 13, 15, 17}, {0, 4, 8, 12}};
+constexpr Lanes kTailTone2 = {{12, 14, 16, 18}, {2, 6, 10, 14}};
 
 constexpr ChannelLayout kDirtyLayout = {
     {{kInputLowPass, kHighGainHighPass, kClipLowPass, kHighGainLowPass}, {0, 0, 2, 2}},
     {{PoleA(1), PoleB(1), PoleB(0), kNone}, {1, 2, 3, kNone}},
     {{PoleA(2), PoleB(2), PoleA(0), kNone}, {6, 6, 4, kNone}},
     {{17, 18, kClipShelf, kHighGainShelf}, {15, 16, 5, 5}},
+    {{kToneLow, kToneHigh, kClipShelf, kHighGainShelf}, {8, 10, 5, 5}},
 };
 
 constexpr ChannelLayout kCleanLayout = {
@@ -151,6 +171,7 @@ constexpr ChannelLayout kCleanLayout = {
     {{kNone, kNone, PoleB(0), kNone}, {kNone, kNone, 3, kNone}},
     {{kNone, kNone, PoleA(0), kNone}, {kNone, kNone, 4, kNone}},
     {{17, 18, kClipShelf, kCleanShelf}, {15, 16, 5, 5}},
+    {{kToneLow, kToneHigh, kClipShelf, kCleanShelf}, {8, 10, 5, 5}},
 };
 
 // The memories take turns instead of moving: in phase P, x[P] and y[P] hold x1 and y1, x[1 - P]
@@ -364,37 +385,38 @@ void SumInputs(const double* in0, const double* in1, double* out0, int frames)
   }
 }
 
+// The network before the shelves: the front sections, the one-poles and the clippers, and the
+// channel mix and level from the clip and side shelves' outputs. Both pipelines run it.
 template <AmpChannel kChannel>
-void RunPipelined(FilterBank& f, const ChainGains& g, const double* sums, double* out0,
-                  double* out1, int frames)
+struct Network
 {
-  constexpr bool kDirty = kChannel == AmpChannel::Dirty;
-  constexpr ChannelLayout L = kDirty ? kDirtyLayout : kCleanLayout;
-  const Double4 tiny = Splat(kTiny);
-  // The clip vector's gains; the first lane (the second clip of the double clip) takes the first
-  // clip's output as it is.
-  const Double4 clipGains = {1.0, g.doubleClip, g.clip, g.highGain};
-  // A local copy: the output stores could alias the caller's gains, which would be read again
-  // in every iteration.
-  const __m128d level = {g.level, g.level};
+  static constexpr bool kDirty = kChannel == AmpChannel::Dirty;
+  static constexpr ChannelLayout L = kDirty ? kDirtyLayout : kCleanLayout;
 
-  Biquad4 front = LoadBiquads(f, L.front);
-  Biquad4 shelves = LoadBiquads(f, L.shelves);
-  Biquad4 tone1 = LoadBiquads(f, kTone1);
-  Biquad4 tone2 = LoadBiquads(f, kTone2);
-  Pole4 poles = LoadPoles(f, L.poles);
-  Pole4 post = LoadPoles(f, L.post);
-
-  // Pipeline registers that are not a section's own output: the clip vector's last three results,
-  // u + q, the channel mix, and the front vector's two results before last.
-  Double4 frontOut2 = {}, frontOut3 = {};
-  Double4 clipOut = {}, clipOut2 = {}, clipOut3 = {};
-  Double4 v2Out = {};
-  Double4 mixOut = {};
-
-  auto iterate = [&](int j, auto active, auto phase) __attribute__((always_inline))
+  // The shelves' last output (raw and with kTiny), what their lanes 2 and 3 take in this
+  // iteration, the mix in every lane, and what Advance() keeps for the next iterations.
+  struct Out
   {
-    constexpr int P = decltype(phase)::value;
+    Double4 shelvesRaw, shelvesOut, shelvesIn, mix, frontOut, clipNew, v2New;
+  };
+
+  ORV_INLINE Network(FilterBank& f, const ChainGains& g)
+      : clipGains{1.0, g.doubleClip, g.clip, g.highGain}, level{g.level, g.level},
+        front(LoadBiquads(f, L.front)), poles(LoadPoles(f, L.poles)), post(LoadPoles(f, L.post))
+  {
+  }
+
+  ORV_INLINE void Store(FilterBank& f) const
+  {
+    StoreBiquads(f, L.front, front);
+    StorePoles(f, L.poles, poles);
+    StorePoles(f, L.post, post);
+  }
+
+  template <int P, class Active>
+  ORV_INLINE Out Step(int j, const double* sums, const Active& active, Double4 tiny,
+                      const Biquad4& shelves)
+  {
     // What each vector put out in the last iteration, with kTiny added where the chain passes
     // it on. (An idle lane has its old memories back here instead of what it just computed;
     // either way only idle lanes read it.)
@@ -403,8 +425,6 @@ void RunPipelined(FilterBank& f, const ChainGains& g, const double* sums, double
     const Double4 postOut = post.y + tiny;
     const Double4 shelvesRaw = LastOutput<P>(shelves);
     const Double4 shelvesOut = shelvesRaw + tiny;
-    const Double4 tone1Out = LastOutput<P>(tone1) + tiny;
-    const Double4 tone2Out = LastOutput<P>(tone2) + tiny;
 
     const Double4 s = active(0) ? _mm256_broadcast_sd(sums + j) : Double4{};
     Run<P>(front, _mm256_insertf128_pd(s, _mm256_castpd256_pd128(frontOut2), 1), L.front, active);
@@ -452,47 +472,185 @@ void RunPipelined(FilterBank& f, const ChainGains& g, const double* sums, double
       mix = _mm256_permute4x64_pd(_mm256_castpd128_pd256(m), _MM_SHUFFLE(0, 0, 0, 0));
     }
 
-    // Voicing 17 after tone2's last lane, 18 after 17; the clip shelf after A0, the side shelf
-    // after the high-gain clip (Dirty) or the side low-pass (Clean).
-    const Double4 tone2Rot = Rotate(tone2Out);
+    // The clip shelf after A0, the side shelf after the high-gain clip (Dirty) or the side
+    // low-pass (Clean).
     const Double4 sideIn = kDirty ? clipOut2 : frontOut3;
-    const Double4 shelvesIn =
-        _mm256_blend_pd(_mm256_blend_pd(_mm256_movedup_pd(shelvesOut), tone2Rot, 0b0001),
-                        _mm256_blend_pd(postOut, sideIn, 0b1000), 0b1100);
-    const Double4 shelvesNewRaw = Run<P>(shelves, shelvesIn, L.shelves, active);
-    Run<P>(tone1, _mm256_blend_pd(tone2Rot, mixOut, 0b0001), kTone1, active);
-    Run<P>(tone2, tone1Out, kTone2, active);
+    return {shelvesRaw, shelvesOut, _mm256_blend_pd(postOut, sideIn, 0b1000), mix,
+            frontOut, clipNew, v2New};
+  }
 
-    if (active(kStages - 1))
+  ORV_INLINE void Advance(const Out& o)
+  {
+    frontOut3 = frontOut2;
+    frontOut2 = o.frontOut;
+    clipOut3 = clipOut2;
+    clipOut2 = clipOut;
+    clipOut = o.clipNew;
+    v2Out = o.v2New;
+  }
+
+  ORV_INLINE void SwapPhases() { SwapPhase(front); }
+
+  // The clip vector's gains; the first lane (the second clip of the double clip) takes the first
+  // clip's output as it is.
+  const Double4 clipGains;
+  // A local copy: the output stores could alias the caller's gains, which would be read again
+  // in every iteration.
+  const __m128d level;
+  Biquad4 front;
+  Pole4 poles, post;
+  // Pipeline registers that are not a section's own output: the clip vector's last three results,
+  // u + q, and the front vector's two results before last.
+  Double4 frontOut2 = {}, frontOut3 = {};
+  Double4 clipOut = {}, clipOut2 = {}, clipOut3 = {};
+  Double4 v2Out = {};
+};
+
+// The whole chain in one pipeline, for long blocks.
+template <AmpChannel kChannel>
+void RunFused(FilterBank& f, const ChainGains& g, const double* sums, double* out0, double* out1,
+              int frames)
+{
+  using Net = Network<kChannel>;
+  const Double4 tiny = Splat(kTiny);
+  Net net(f, g);
+  Biquad4 shelves = LoadBiquads(f, Net::L.fusedShelves);
+  Biquad4 tone1 = LoadBiquads(f, kFusedTone1);
+  Biquad4 tone2 = LoadBiquads(f, kFusedTone2);
+  Double4 mixOut = {};
+
+  auto iterate = [&](int j, auto active, auto phase) __attribute__((always_inline))
+  {
+    constexpr int P = decltype(phase)::value;
+    const typename Net::Out n = net.template Step<P>(j, sums, active, tiny, shelves);
+    const Double4 tone1Out = LastOutput<P>(tone1) + tiny;
+    const Double4 tone2Out = LastOutput<P>(tone2) + tiny;
+
+    // Voicing 17 after tone2's last lane, 18 after 17.
+    const Double4 tone2Rot = Rotate(tone2Out);
+    const Double4 shelvesIn = _mm256_blend_pd(
+        _mm256_blend_pd(_mm256_movedup_pd(n.shelvesOut), tone2Rot, 0b0001), n.shelvesIn, 0b1100);
+    const Double4 shelvesNewRaw = Run<P>(shelves, shelvesIn, Net::L.fusedShelves, active);
+    Run<P>(tone1, _mm256_blend_pd(tone2Rot, mixOut, 0b0001), kFusedTone1, active);
+    Run<P>(tone2, tone1Out, kFusedTone2, active);
+
+    if (active(kFusedStages - 1))
     {
       // Added in the vector, to the kTiny already in a register, not to a scalar one loaded again.
       const double out = (_mm256_castpd256_pd128(shelvesNewRaw) + _mm256_castpd256_pd128(tiny))[1];
-      out0[j - (kStages - 1)] = out;
-      out1[j - (kStages - 1)] = out;
+      out0[j - (kFusedStages - 1)] = out;
+      out1[j - (kFusedStages - 1)] = out;
     }
-
-    frontOut3 = frontOut2;
-    frontOut2 = frontOut;
-    clipOut3 = clipOut2;
-    clipOut2 = clipOut;
-    clipOut = clipNew;
-    v2Out = v2New;
-    mixOut = mix;
+    net.Advance(n);
+    mixOut = n.mix;
   };
   auto swapPhase = [&] {
-    SwapPhase(front);
+    net.SwapPhases();
     SwapPhase(shelves);
     SwapPhase(tone1);
     SwapPhase(tone2);
   };
-  RunStages<kStages>(iterate, swapPhase, frames);
+  RunStages<kFusedStages>(iterate, swapPhase, frames);
 
-  StoreBiquads(f, L.front, front);
-  StoreBiquads(f, L.shelves, shelves);
-  StoreBiquads(f, kTone1, tone1);
-  StoreBiquads(f, kTone2, tone2);
-  StorePoles(f, L.poles, poles);
-  StorePoles(f, L.post, post);
+  net.Store(f);
+  StoreBiquads(f, Net::L.fusedShelves, shelves);
+  StoreBiquads(f, kFusedTone1, tone1);
+  StoreBiquads(f, kFusedTone2, tone2);
+}
+
+// The first pass for short blocks: the input sums through the network and the four shelves to the
+// High peak's output, which it writes over the sum it came from (read ten iterations before).
+template <AmpChannel kChannel>
+void RunPreMix(FilterBank& f, const ChainGains& g, double* buffer, int frames)
+{
+  using Net = Network<kChannel>;
+  const Double4 tiny = Splat(kTiny);
+  Net net(f, g);
+  Biquad4 shelves = LoadBiquads(f, Net::L.preMixShelves);
+  Double4 mixOut = {}, mixOut2 = {}, shelvesOut2 = {};
+
+  auto iterate = [&](int j, auto active, auto phase) __attribute__((always_inline))
+  {
+    constexpr int P = decltype(phase)::value;
+    const typename Net::Out n = net.template Step<P>(j, buffer, active, tiny, shelves);
+
+    // The Low shelf after the mix, the High peak after the Low shelf, each from two iterations
+    // back: this vector feeds itself, and its input path would otherwise bound every iteration.
+    const Double4 shelvesIn = _mm256_blend_pd(
+        _mm256_blend_pd(_mm256_movedup_pd(shelvesOut2), mixOut2, 0b0001), n.shelvesIn, 0b1100);
+    const Double4 shelvesNewRaw = Run<P>(shelves, shelvesIn, Net::L.preMixShelves, active);
+
+    // The High peak's output, with the kTiny the chain adds before voicing 11.
+    if (active(kPreMixStages - 1))
+      buffer[j - (kPreMixStages - 1)] =
+          (_mm256_castpd256_pd128(shelvesNewRaw) + _mm256_castpd256_pd128(tiny))[1];
+
+    net.Advance(n);
+    mixOut2 = mixOut;
+    mixOut = n.mix;
+    shelvesOut2 = n.shelvesOut;
+  };
+  auto swapPhase = [&] {
+    net.SwapPhases();
+    SwapPhase(shelves);
+  };
+  RunStages<kPreMixStages>(iterate, swapPhase, frames);
+
+  net.Store(f);
+  StoreBiquads(f, Net::L.preMixShelves, shelves);
+}
+
+// The second pass for short blocks: voicing 11-18 on the first pass's output to both outputs.
+// out0 may be `highPeak`: frame j is read fourteen iterations before its output is written.
+void RunToneTail(FilterBank& f, const double* highPeak, double* out0, double* out1, int frames)
+{
+  const Double4 tiny = Splat(kTiny);
+  Biquad4 tone1 = LoadBiquads(f, kTailTone1);
+  Biquad4 tone2 = LoadBiquads(f, kTailTone2);
+  Double4 tone1Out2 = {}, tone2Out2 = {};
+
+  auto iterate = [&](int j, auto active, auto phase) __attribute__((always_inline))
+  {
+    constexpr int P = decltype(phase)::value;
+    // Each section reads its source's output from two iterations back (the saved ones), so
+    // that one section's input path spans two iterations.
+    const Double4 tone1Out = tone1Out2;
+    const Double4 tone2Out = tone2Out2;
+    tone1Out2 = LastOutput<P>(tone1) + tiny;
+    tone2Out2 = LastOutput<P>(tone2) + tiny;
+
+    const Double4 h = active(0) ? _mm256_broadcast_sd(highPeak + j) : Double4{};
+    Run<P>(tone1, _mm256_blend_pd(Rotate(tone2Out), h, 0b0001), kTailTone1, active);
+    const Double4 tone2NewRaw = Run<P>(tone2, tone1Out, kTailTone2, active);
+
+    if (active(kTailStages - 1))
+    {
+      const double out =
+          (_mm256_extractf128_pd(tone2NewRaw, 1) + _mm256_castpd256_pd128(tiny))[1];
+      out0[j - (kTailStages - 1)] = out;
+      out1[j - (kTailStages - 1)] = out;
+    }
+  };
+  auto swapPhase = [&] {
+    SwapPhase(tone1);
+    SwapPhase(tone2);
+  };
+  RunStages<kTailStages>(iterate, swapPhase, frames);
+
+  StoreBiquads(f, kTailTone1, tone1);
+  StoreBiquads(f, kTailTone2, tone2);
+}
+
+template <AmpChannel kChannel>
+void RunChannel(FilterBank& f, const ChainGains& g, double* out0, double* out1, int frames)
+{
+  if (frames >= kFusedFrom)
+    RunFused<kChannel>(f, g, out0, out0, out1, frames);
+  else
+  {
+    RunPreMix<kChannel>(f, g, out0, frames);
+    RunToneTail(f, out0, out0, out1, frames);
+  }
 }
 } // namespace
 
@@ -502,7 +660,7 @@ void RunAmpBlockAvx2(FilterBank& bank, AmpChannel channel, const ChainGains& gai
   FlushDecayedMemories4(bank);
   SumInputs(in0, in1, out0, frames);
   if (channel == AmpChannel::Clean)
-    RunPipelined<AmpChannel::Clean>(bank, gains, out0, out0, out1, frames);
+    RunChannel<AmpChannel::Clean>(bank, gains, out0, out1, frames);
   else
-    RunPipelined<AmpChannel::Dirty>(bank, gains, out0, out0, out1, frames);
+    RunChannel<AmpChannel::Dirty>(bank, gains, out0, out1, frames);
 }

@@ -55,12 +55,13 @@ class Chain : public dsptest::OnEachKernel<>
 };
 
 // The kernel must reproduce the cascade exactly, block after block, with the state carried over
-// and the channel switched between blocks, for sizes around and below the pipeline depth.
+// and the channel switched between blocks, for sizes around and below each build's pipeline depths
+// and on both sides of the 4-lane build's switch from two passes to one pipeline.
 TEST_P(Chain, KernelMatchesCascadeBitForBit)
 {
-  const int sizes[] = {0, 1, 2, 3, 17, 64, 1000, 14, 15, 16};
-  const std::vector<double> left = dsptest::TestSignal(4000, 0.8, 7);
-  const std::vector<double> right = dsptest::TestSignal(4000, 0.5, 9);
+  const int sizes[] = {0, 1, 2, 3, 17, 64, 1000, 14, 15, 16, 5, 6, 7, 9, 10, 11, 255, 256};
+  const std::vector<double> left = dsptest::TestSignal(6000, 0.8, 7);
+  const std::vector<double> right = dsptest::TestSignal(6000, 0.5, 9);
   FilterBank fast = DesignedBank(0.2, 0.9), slow = fast;
   int pos = 0, block = 0;
   for (int round = 0; round < 3; ++round)
