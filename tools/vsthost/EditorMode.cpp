@@ -122,15 +122,8 @@ WORD KeyCode(const std::string& name)
 
 bool EditorHost::Open()
 {
-  ERect* rect = nullptr;
-  if (!Dispatch(effEditGetRect, 0, 0, &rect) || !rect)
-  {
-    fprintf(stderr, "vsthost: the plug-in reports no editor rectangle\n");
+  if (!QueryEditorRect(mEffect, mWidth, mHeight))
     return false;
-  }
-  mWidth = rect->right - rect->left;
-  mHeight = rect->bottom - rect->top;
-  Say("editor.rect=%d,%d,%d,%d", rect->top, rect->left, rect->bottom, rect->right);
 
   WNDCLASSA wc = {};
   wc.lpfnWndProc = FrameProc;

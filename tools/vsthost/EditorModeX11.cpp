@@ -106,15 +106,8 @@ private:
 
 bool EditorHost::Open()
 {
-  ERect* rect = nullptr;
-  if (!Dispatch(effEditGetRect, 0, 0, &rect) || !rect)
-  {
-    fprintf(stderr, "vsthost: the plug-in reports no editor rectangle\n");
+  if (!QueryEditorRect(mEffect, mWidth, mHeight))
     return false;
-  }
-  mWidth = rect->right - rect->left;
-  mHeight = rect->bottom - rect->top;
-  Say("editor.rect=%d,%d,%d,%d", rect->top, rect->left, rect->bottom, rect->right);
 
   mDisplay = XOpenDisplay(nullptr);
   if (!mDisplay || !X11HasTest(mDisplay))

@@ -16,6 +16,20 @@ void Say(const char* format, ...)
   fflush(stdout);
 }
 
+bool QueryEditorRect(AEffect* effect, int& width, int& height)
+{
+  ERect* rect = nullptr;
+  if (!effect->dispatcher(effect, effEditGetRect, 0, 0, &rect, 0.0f) || !rect)
+  {
+    fprintf(stderr, "vsthost: the plug-in reports no editor rectangle\n");
+    return false;
+  }
+  width = rect->right - rect->left;
+  height = rect->bottom - rect->top;
+  Say("editor.rect=%d,%d,%d,%d", rect->top, rect->left, rect->bottom, rect->right);
+  return true;
+}
+
 void ReportParams(AEffect* effect)
 {
   for (int i = 0; i < effect->numParams; ++i)

@@ -26,6 +26,9 @@ int RunEditorScript(AEffect* effect, const EditorModeOptions& options, ScriptedE
 
 // One line of the mode's output, flushed at once.
 void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Asks the plug-in for its editor's size and reports it as editor.rect=...; false, with the
+// reason on stderr, when it has none.
+bool QueryEditorRect(AEffect* effect, int& width, int& height);
 // Every parameter as param.N.value=... and param.N.display=...
 void ReportParams(AEffect* effect);
 // The keys the "key" action names, in the order each mode lists its own key codes for them:
