@@ -22,12 +22,13 @@ inline double Input(int channel, int i)
 }
 
 // Makes the block kernel's `kernel` build run for this benchmark (the others interleaved with it
-// select their own); false, with the benchmark marked skipped, where this CPU cannot run it.
+// select their own); false, with the benchmark marked skipped, where this build or CPU cannot
+// run it.
 inline bool UseKernel(benchmark::State& state, AmpKernel kernel)
 {
   if (SelectAmpKernel(kernel))
     return true;
-  state.SkipWithError("this CPU cannot run the kernel");
+  state.SkipWithError("this build does not contain the kernel or this CPU cannot run it");
   return false;
 }
 
@@ -43,4 +44,5 @@ inline double Max(const std::vector<double>& v)
 
 // The host block sizes measured everywhere.
 #define ORV_BLOCK_SIZES                                                                            \
-  ->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096)->ComputeStatistics("min", orvbench::Min)
+  ->Arg(16)->Arg(64)->Arg(128)->Arg(256)->Arg(1024)->Arg(4096)                                    \
+      ->ComputeStatistics("min", orvbench::Min)

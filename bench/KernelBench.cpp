@@ -57,6 +57,10 @@ void BM_Kernel_Dirty_Avx2(benchmark::State& s)
 {
   RunBlocks(s, ProcessAmpBlock, AmpChannel::Dirty, AmpKernel::Avx2);
 }
+void BM_Kernel_Dirty_Avx512(benchmark::State& s)
+{
+  RunBlocks(s, ProcessAmpBlock, AmpChannel::Dirty, AmpKernel::Avx512);
+}
 void BM_Kernel_Clean_Sse2(benchmark::State& s)
 {
   RunBlocks(s, ProcessAmpBlock, AmpChannel::Clean, AmpKernel::Sse2);
@@ -64,6 +68,10 @@ void BM_Kernel_Clean_Sse2(benchmark::State& s)
 void BM_Kernel_Clean_Avx2(benchmark::State& s)
 {
   RunBlocks(s, ProcessAmpBlock, AmpChannel::Clean, AmpKernel::Avx2);
+}
+void BM_Kernel_Clean_Avx512(benchmark::State& s)
+{
+  RunBlocks(s, ProcessAmpBlock, AmpChannel::Clean, AmpKernel::Avx512);
 }
 void BM_Reference_Dirty(benchmark::State& s)
 {
@@ -75,7 +83,7 @@ void BM_Reference_Clean(benchmark::State& s)
 }
 
 // A silent block after range(2) seconds of silence that followed a loud phrase, on the SSE2
-// (range(3) 0) or the AVX2 build (1): after ten seconds
+// (range(3) 0), the AVX2 (1) or the AVX-512 build (2): after ten seconds
 // every memory has decayed to the kTiny floor, where denormals would slow it down if the floor
 // failed; compared with the same block right after the phrase.
 void BM_SilentBlockAfterSilence(benchmark::State& state)
@@ -83,7 +91,8 @@ void BM_SilentBlockAfterSilence(benchmark::State& state)
   const int frames = static_cast<int>(state.range(0));
   const AmpChannel channel = state.range(1) ? AmpChannel::Dirty : AmpChannel::Clean;
   const int seconds = static_cast<int>(state.range(2));
-  if (!orvbench::UseKernel(state, state.range(3) ? AmpKernel::Avx2 : AmpKernel::Sse2))
+  constexpr AmpKernel kKernels[] = {AmpKernel::Sse2, AmpKernel::Avx2, AmpKernel::Avx512};
+  if (!orvbench::UseKernel(state, kKernels[state.range(3)]))
     return;
   FilterBank bank;
   DesignFilterBank(bank, kRate, 0.5, 0.5);
@@ -110,10 +119,12 @@ void BM_SilentBlockAfterSilence(benchmark::State& state)
 
 BENCHMARK(BM_Kernel_Dirty_Sse2) ORV_BLOCK_SIZES;
 BENCHMARK(BM_Kernel_Dirty_Avx2) ORV_BLOCK_SIZES;
+BENCHMARK(BM_Kernel_Dirty_Avx512) ORV_BLOCK_SIZES;
 BENCHMARK(BM_Reference_Dirty) ORV_BLOCK_SIZES;
 BENCHMARK(BM_Kernel_Clean_Sse2) ORV_BLOCK_SIZES;
 BENCHMARK(BM_Kernel_Clean_Avx2) ORV_BLOCK_SIZES;
+BENCHMARK(BM_Kernel_Clean_Avx512) ORV_BLOCK_SIZES;
 BENCHMARK(BM_Reference_Clean) ORV_BLOCK_SIZES;
 BENCHMARK(BM_SilentBlockAfterSilence)
-    ->ArgsProduct({{64}, {1, 0}, {0, 10}, {0, 1}})
+    ->ArgsProduct({{64}, {1, 0}, {0, 10}, {0, 1, 2}})
     ->ComputeStatistics("min", orvbench::Min);

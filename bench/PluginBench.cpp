@@ -72,11 +72,15 @@ void RunCallback(benchmark::State& state, bool dirty, AmpKernel kernel)
 
 ORV_CALLBACK_BENCH(ProcessReplacing, float, Dirty, Sse2);
 ORV_CALLBACK_BENCH(ProcessReplacing, float, Dirty, Avx2);
+ORV_CALLBACK_BENCH(ProcessReplacing, float, Dirty, Avx512);
 ORV_CALLBACK_BENCH(ProcessReplacing, float, Clean, Sse2);
 ORV_CALLBACK_BENCH(ProcessReplacing, float, Clean, Avx2);
+ORV_CALLBACK_BENCH(ProcessReplacing, float, Clean, Avx512);
 ORV_CALLBACK_BENCH(ProcessDoubleReplacing, double, Dirty, Sse2);
 ORV_CALLBACK_BENCH(ProcessDoubleReplacing, double, Dirty, Avx2);
+ORV_CALLBACK_BENCH(ProcessDoubleReplacing, double, Dirty, Avx512);
 ORV_CALLBACK_BENCH(ProcessDoubleReplacing, double, Clean, Sse2);
 ORV_CALLBACK_BENCH(ProcessDoubleReplacing, double, Clean, Avx2);
+ORV_CALLBACK_BENCH(ProcessDoubleReplacing, double, Clean, Avx512);
 } // namespace
 

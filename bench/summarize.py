@@ -1,19 +1,19 @@
 #!/usr/bin/env python3
 """Prints the fastest-repetition ns/frame of an orv_bench JSON file and the ratios that matter:
-each build of the block kernel (SSE2, AVX2) alone and through the host callbacks, the speed-up of
-the AVX2 build over the SSE2 one, and each against the lower bound that the issue-rate probe of
-the same run gives for the chain's additions and multiplications.
+each build of the block kernel (SSE2, AVX2, AVX-512) alone and through the host callbacks, the
+speed-up of each 4-lane build over the SSE2 one, and each against the lower bound that the
+issue-rate probe of the same run gives for the chain's additions and multiplications.
 
     orv_bench --benchmark_enable_random_interleaving=true --benchmark_repetitions=12 \\
               --benchmark_report_aggregates_only=true --benchmark_format=json --benchmark_out=bench.json
     bench/summarize.py bench.json
 """
 import json
-import sys
-
 # Additions and multiplications per frame, counted in the chain's written order, nothing folded.
 OPS = {"Dirty": 104 + 111, "Clean": 89 + 91}
-LANES = {"Sse2": 2, "Avx2": 4}
+# Each build's lanes and the probe that measures its vector width (AVX-512 runs 256-bit vectors).
+BUILDS = {"Sse2": (2, "Sse2"), "Avx2": (4, "Avx2"), "Avx512": (4, "Avx2")}
+BLOCKS = (16, 64, 128, 256, 1024, 4096)
 
 
 def main(path):
@@ -29,28 +29,35 @@ def main(path):
     print(f"machine: {ctx.get('host_name')}, {ctx.get('num_cpus')} CPUs at {ctx.get('mhz_per_cpu')} MHz")
     for width, r in rate.items():
         print(f"issue rate {width}: {r:.2f} packed add/mul instructions per ns")
-    bound = {(c, k): OPS[c] / LANES[k] / rate[k] for c in OPS for k in LANES if k in rate}
+    bound = {(c, k): OPS[c] / lanes / rate[probe]
+             for c in OPS for k, (lanes, probe) in BUILDS.items() if probe in rate}
     for c in OPS:
-        print(f"lower bound {c}: " + ", ".join(f"{k} {bound[(c, k)]:.2f} ns" for k in LANES if (c, k) in bound))
-    print(f"{'block':>6} {'chan':>6} {'cascade':>8} {'k sse2':>7} {'k avx2':>7} {'k x':>5} "
-          f"{'dbl sse2':>8} {'dbl avx2':>8} {'dbl x':>5} {'flt sse2':>8} {'flt avx2':>8} "
-          f"{'sse2/lb':>7} {'avx2/lb':>7}")
+        print(f"lower bound {c}: " + ", ".join(f"{k} {bound[(c, k)]:.2f} ns" for k in BUILDS if (c, k) in bound))
+    builds = [k for k in BUILDS if any(f"_{k}/" in n for n in ns)]
+    wide = [k for k in builds if k != "Sse2"]
+    head = ["block", "chan", "cascade"]
+    head += [f"k {k}" for k in builds] + [f"k {k} x" for k in wide]
+    head += [f"dbl {k}" for k in builds] + [f"dbl {k} x" for k in wide]
+    head += [f"flt {k}" for k in builds] + [f"{k}/lb" for k in builds]
+    print(" ".join(f"{h:>11}" for h in head))
+    nan = float("nan")
     for c in OPS:
-        for n in (16, 64, 256, 1024, 4096):
-            get = lambda fmt: ns.get(fmt.format(c=c, n=n))
-            r = get("BM_Reference_{c}/{n}")
-            ks, ka = get("BM_Kernel_{c}_Sse2/{n}"), get("BM_Kernel_{c}_Avx2/{n}")
-            ds, da = get("BM_ProcessDoubleReplacing_{c}_Sse2/{n}"), get("BM_ProcessDoubleReplacing_{c}_Avx2/{n}")
-            fs, fa = get("BM_ProcessReplacing_{c}_Sse2/{n}"), get("BM_ProcessReplacing_{c}_Avx2/{n}")
-            if None in (r, ks, ka, ds, da, fs, fa):
-                continue
-            lbs = ks / bound[(c, "Sse2")] if (c, "Sse2") in bound else float("nan")
-            lba = ka / bound[(c, "Avx2")] if (c, "Avx2") in bound else float("nan")
-            print(f"{n:>6} {c:>6} {r:8.1f} {ks:7.1f} {ka:7.1f} {ks / ka:5.2f} {ds:8.1f} {da:8.1f} "
-                  f"{ds / da:5.2f} {fs:8.1f} {fa:8.1f} {lbs:7.2f} {lba:7.2f}")
+        for n in BLOCKS:
+            get = lambda name: ns.get(f"BM_{name}/{n}", nan)
+            kern = {k: get(f"Kernel_{c}_{k}") for k in builds}
+            dbl = {k: get(f"ProcessDoubleReplacing_{c}_{k}") for k in builds}
+            flt = {k: get(f"ProcessReplacing_{c}_{k}") for k in builds}
+            row = [get(f"Reference_{c}")] + [kern[k] for k in builds]
+            row += [kern["Sse2"] / kern[k] for k in wide] + [dbl[k] for k in builds]
+            row += [dbl["Sse2"] / dbl[k] for k in wide] + [flt[k] for k in builds]
+            row += [kern[k] / bound.get((c, k), nan) for k in builds]
+            print(f"{n:>11} {c:>11} " + " ".join(f"{v:11.2f}" for v in row))
     for name, value in ns.items():
         if name.startswith("BM_SilentBlock"):
             print(f"{name}: {value:.1f} ns/frame")
+
+
+s/frame")
 
 
 if __name__ == "__main__":

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "AmpKernel.h"
-#include "AmpKernelAvx2.h"
+#include "AmpKernel4Lane.h"
 
 const double kLevelNorm = 1.0 / (1.0 - std::exp(-3.0));
 
@@ -203,7 +203,7 @@ double LevelGain(double level)
   return 1.0 - (1.0 - std::exp(-3.0 * (1.0 - level / 4.0))) * kLevelNorm;
 }
 
-// The block kernel, SSE2 build (AmpKernelAvx2.cpp is the 4-lane one; AmpKernel.cpp picks).
+// The block kernel, SSE2 build (AmpKernel4Lane.cpp holds the 4-lane ones; AmpKernel.cpp picks).
 //
 // Each biquad is latency bound (its output feeds its next step), but the sections of one sample
 // form a long serial chain and consecutive samples are independent across sections. So the chain
@@ -570,12 +570,20 @@ void ProcessAmpBlock(FilterBank& bank, const AmpSettings& settings, const double
   if (frames <= 0)
     return;
 #if defined(ORV_AVX2_KERNEL)
-  if (SelectedAmpKernel() == AmpKernel::Avx2)
+  const AmpKernel kernel = SelectedAmpKernel();
+  if (kernel != AmpKernel::Sse2)
   {
     const bool dirty = settings.channel == AmpChannel::Dirty;
     const ChainGains gains{settings.levelGain,
                            dirty ? kDirtyClipGain : CleanClipGain(settings.drive),
                            DoubleClipGain(settings.drive), HighGainGain(settings.drive)};
+#if defined(ORV_AVX512_KERNEL)
+    if (kernel == AmpKernel::Avx512)
+    {
+      RunAmpBlockAvx512(bank, settings.channel, gains, in0, in1, out0, out1, frames);
+      return;
+    }
+#endif
     RunAmpBlockAvx2(bank, settings.channel, gains, in0, in1, out0, out1, frames);
     return;
   }

@@ -1,7 +1,8 @@
 #pragma once
 // Runs tests on each build of the block kernel: ScopedKernel selects one and puts the library's
 // own choice back afterwards; OnEachKernel is a fixture parameterised by the kernel. A kernel this
-// CPU cannot run is skipped (AmpKernelTest checks that this machine's is found).
+// build lacks (AVX-512 in 32-bit code) or this CPU cannot run is skipped (AmpKernelTest checks
+// that this machine's are found).
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ private:
   const bool mSelected;
 };
 
-constexpr AmpKernel kKernels[] = {AmpKernel::Sse2, AmpKernel::Avx2};
+constexpr AmpKernel kKernels[] = {AmpKernel::Sse2, AmpKernel::Avx2, AmpKernel::Avx512};
 
 template <class Param = AmpKernel>
 class OnEachKernel : public ::testing::TestWithParam<Param>
@@ -36,7 +37,7 @@ protected:
   void SetUp() override
   {
     if (!mKernel.Selected())
-      GTEST_SKIP() << "this CPU cannot run the kernel";
+      GTEST_SKIP() << "this build does not contain the kernel or this CPU cannot run it";
   }
 
 private:
@@ -48,7 +49,16 @@ private:
 
 inline const char* KernelName(AmpKernel kernel)
 {
-  return kernel == AmpKernel::Avx2 ? "Avx2" : "Sse2";
+  switch (kernel)
+  {
+  case AmpKernel::Sse2:
+    return "Sse2";
+  case AmpKernel::Avx2:
+    return "Avx2";
+  case AmpKernel::Avx512:
+    return "Avx512";
+  }
+  return "?";
 }
 } // namespace dsptest
 

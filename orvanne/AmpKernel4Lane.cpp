@@ -1,7 +1,10 @@
-// The block kernel for 4-lane 256-bit vectors. Compiled with -mavx2 -mno-fma -ffp-contract=off:
-// every lane does the scalar chain's IEEE operations in the scalar chain's order, so the output
-// is bit-identical to the sample-by-sample cascade. Nothing here may be reached before the CPU
-// check, which is why it calls none of FilterBank.h's inline functions with external linkage.
+// The block kernel for 4-lane 256-bit vectors, compiled twice: for AVX2 (-mavx2), and for
+// AVX-512VL (-mavx512vl), which runs the same 256-bit operations with 32 vector registers instead
+// of 16, so that far fewer of the loop's vectors live on the stack. Both without FMA and with
+// -ffp-contract=off: every lane does the scalar chain's IEEE operations in the scalar chain's
+// order, so the output is bit-identical to the sample-by-sample cascade. Nothing here may be
+// reached before the CPU check, which is why it calls none of FilterBank.h's inline functions
+// with external linkage.
 //
 // The pipeline is the SSE2 kernel's (FilterBank.cpp): iteration j runs stage p on sample j - p,
 // and each vector gathers four sections, one-poles or clippers that read only what earlier
@@ -35,7 +38,7 @@
 // section's input path in every iteration; in the one pipeline the iteration's other work hides
 // that latency for the tone sections. Filter state stays in locals for the block.
 
-#include "AmpKernelAvx2.h"
+#include "AmpKernel4Lane.h"
 
 #include <immintrin.h>
 
@@ -44,7 +47,7 @@
 
 // Everything below has internal linkage: an inline function or template with external linkage
 // would also be emitted, under the same name, by the SSE2 translation units, and the linker could
-// hand them this copy built for AVX2.
+// hand them this copy built for AVX2 or AVX-512.
 namespace
 {
 #define ORV_INLINE __attribute__((always_inline)) inline
@@ -134,8 +137,13 @@ constexpr int kFusedStages = 17;
 constexpr int kPreMixStages = 11;
 constexpr int kTailStages = 15;
 // From this many frames on the one pipeline's fewer operations per frame outweigh the two passes'
-// shorter fills and drains (measured: the passes faster at 64 frames, slower at 256).
+// shorter fills and drains. Measured: with 16 registers the passes are faster at 64 frames and
+// slower at 256; with 32 the one pipeline spills far less and is faster from 64 frames on.
+#if defined(__AVX512VL__)
+constexpr int kFusedFrom = 64;
+#else
 constexpr int kFusedFrom = 256;
+#endif
 
 // One-pole sections by number: A0-A7 are 0-7, B0-B7 are kOnePoleCount + 0-7.
 constexpr int PoleA(int i) { return i; }
@@ -654,8 +662,13 @@ void RunChannel(FilterBank& f, const ChainGains& g, double* out0, double* out1, 
 }
 } // namespace
 
-void RunAmpBlockAvx2(FilterBank& bank, AmpChannel channel, const ChainGains& gains,
-                     const double* in0, const double* in1, double* out0, double* out1, int frames)
+#if defined(__AVX512VL__)
+void RunAmpBlockAvx512(
+#else
+void RunAmpBlockAvx2(
+#endif
+    FilterBank& bank, AmpChannel channel, const ChainGains& gains, const double* in0,
+    const double* in1, double* out0, double* out1, int frames)
 {
   FlushDecayedMemories4(bank);
   SumInputs(in0, in1, out0, frames);

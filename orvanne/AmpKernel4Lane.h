@@ -1,6 +1,6 @@
 #pragma once
-// The 4-lane build of the block kernel, compiled for AVX2 in its own translation unit; called only
-// once AmpKernelUsable(AmpKernel::Avx2) has said yes.
+// The 4-lane builds of the block kernel, each compiled for its instruction set from
+// AmpKernel4Lane.cpp; each called only once AmpKernelUsable has said yes for it.
 
 #include "FilterBank.h"
 
@@ -17,3 +17,6 @@ struct ChainGains
 // ProcessAmpBlock for frames > 0, FlushDecayedMemories included.
 void RunAmpBlockAvx2(FilterBank& bank, AmpChannel channel, const ChainGains& gains,
                      const double* in0, const double* in1, double* out0, double* out1, int frames);
+void RunAmpBlockAvx512(FilterBank& bank, AmpChannel channel, const ChainGains& gains,
+                       const double* in0, const double* in1, double* out0, double* out1,
+                       int frames);
