@@ -9,6 +9,8 @@ issue-rate probe of the same run gives for the chain's additions and multiplicat
     bench/summarize.py bench.json
 """
 import json
+import sys
+
 # Additions and multiplications per frame, counted in the chain's written order, nothing folded.
 OPS = {"Dirty": 104 + 111, "Clean": 89 + 91}
 # Each build's lanes and the probe that measures its vector width (AVX-512 runs 256-bit vectors).
@@ -55,9 +57,6 @@ def main(path):
     for name, value in ns.items():
         if name.startswith("BM_SilentBlock"):
             print(f"{name}: {value:.1f} ns/frame")
-
-
-s/frame")
 
 
 if __name__ == "__main__":

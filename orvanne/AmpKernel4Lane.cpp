@@ -8,7 +8,7 @@
 //
 // The pipeline is the SSE2 kernel's (FilterBank.cpp): iteration j runs stage p on sample j - p,
 // and each vector gathers four sections, one-poles or clippers that read only what earlier
-// iterations left behind, so the four lanes are independent. Blocks of kFusedFrom frames or more
+// iterations left behind, so the four lanes are independent. Blocks of FusedFrom() frames or more
 // run the whole chain in one 17-stage pipeline; shorter ones in two passes, each its own shorter
 // pipeline (11 and 15 stages), whose fills and drains cost less than the one pipeline's, which
 // is what dominates short blocks: the first pass writes the High peak's output for every frame
@@ -138,12 +138,17 @@ constexpr int kPreMixStages = 11;
 constexpr int kTailStages = 15;
 // From this many frames on the one pipeline's fewer operations per frame outweigh the two passes'
 // shorter fills and drains. Measured: with 16 registers the passes are faster at 64 frames and
-// slower at 256; with 32 the one pipeline spills far less and is faster from 64 frames on.
+// slower at 256; with 32 the one pipeline spills far less and is faster from 64 frames on for
+// Dirty, from 128 for Clean, whose network is small.
+template <AmpChannel kChannel>
+constexpr int FusedFrom()
+{
 #if defined(__AVX512VL__)
-constexpr int kFusedFrom = 64;
+  return kChannel == AmpChannel::Dirty ? 64 : 128;
 #else
-constexpr int kFusedFrom = 256;
+  return 256;
 #endif
+}
 
 // One-pole sections by number: A0-A7 are 0-7, B0-B7 are kOnePoleCount + 0-7.
 constexpr int PoleA(int i) { return i; }
@@ -652,7 +657,7 @@ void RunToneTail(FilterBank& f, const double* highPeak, double* out0, double* ou
 template <AmpChannel kChannel>
 void RunChannel(FilterBank& f, const ChainGains& g, double* out0, double* out1, int frames)
 {
-  if (frames >= kFusedFrom)
+  if (frames >= FusedFrom<kChannel>())
     RunFused<kChannel>(f, g, out0, out0, out1, frames);
   else
   {

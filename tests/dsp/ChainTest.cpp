@@ -56,18 +56,21 @@ class Chain : public dsptest::OnEachKernel<>
 
 // The kernel must reproduce the cascade exactly, block after block, with the state carried over
 // and the channel switched between blocks, for sizes around and below each build's pipeline depths
-// and on both sides of the 4-lane build's switch from two passes to one pipeline.
+// and on both sides of the 4-lane builds' switches from two passes to one pipeline (each size
+// runs on both channels over the three rounds).
 TEST_P(Chain, KernelMatchesCascadeBitForBit)
 {
-  const int sizes[] = {0, 1, 2, 3, 17, 64, 1000, 14, 15, 16, 5, 6, 7, 9, 10, 11, 255, 256};
-  const std::vector<double> left = dsptest::TestSignal(6000, 0.8, 7);
-  const std::vector<double> right = dsptest::TestSignal(6000, 0.5, 9);
+  const int sizes[] = {0, 1, 2,  3,  17, 64, 1000, 14,  15,  16, 5,
+                       6, 7, 9, 10, 11, 255, 256, 63, 127, 128};
+  const std::vector<double> left = dsptest::TestSignal(6100, 0.8, 7);
+  const std::vector<double> right = dsptest::TestSignal(6100, 0.5, 9);
   FilterBank fast = DesignedBank(0.2, 0.9), slow = fast;
   int pos = 0, block = 0;
   for (int round = 0; round < 3; ++round)
     for (int n : sizes)
     {
-      const AmpChannel channel = (block++ % 3 == 2) ? AmpChannel::Clean : AmpChannel::Dirty;
+      const bool clean = (block++ + round) % 3 == 2;
+      const AmpChannel channel = clean ? AmpChannel::Clean : AmpChannel::Dirty;
       const AmpSettings s{channel, LevelGain(0.5 + 0.1 * round), 0.3 * round};
       GuardedOut f0(n), f1(n), s0(n), s1(n);
       ProcessAmpBlock(fast, s, &left[size_t(pos)], &right[size_t(pos)], f0.Frames(), f1.Frames(), n);
