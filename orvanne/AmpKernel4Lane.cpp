@@ -99,8 +99,12 @@ ORV_INLINE void RunStages(Iterate&& iterate, SwapPhase&& swapPhase, int frames)
   static_assert(kEdge % 2 == 0, "the steady loop starts on phase 0");
   if (frames >= kEdge)
   {
+    // The iteration numbers are passed as values: converting the integral_constant would call
+    // its operator int, which an unoptimised build emits here as a weak function the SSE2 code
+    // may share.
     Unrolled([&](auto n) __attribute__((always_inline)) {
-               iterate(n, Filling<decltype(n)::value>{}, Phase<decltype(n)::value % 2>{});
+               constexpr int i = decltype(n)::value;
+               iterate(i, Filling<i>{}, Phase<i % 2>{});
              },
              std::make_integer_sequence<int, kEdge>{});
     int j = kEdge;
@@ -115,7 +119,8 @@ ORV_INLINE void RunStages(Iterate&& iterate, SwapPhase&& swapPhase, int frames)
       swapPhase();
     }
     Unrolled([&](auto n) __attribute__((always_inline)) {
-               iterate(frames + n, Draining<decltype(n)::value>{}, Phase<decltype(n)::value % 2>{});
+               constexpr int i = decltype(n)::value;
+               iterate(frames + i, Draining<i>{}, Phase<i % 2>{});
              },
              std::make_integer_sequence<int, kEdge>{});
   }
