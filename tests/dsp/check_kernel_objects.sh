@@ -24,5 +24,5 @@ for pair in "$@"; do
   if [ -n "$bad" ]; then
     echo "$obj has instructions it must not have:"; printf '%s\n' "$bad" | head -20; exit 1
   fi
-  echo "$obj: only $entry, $(printf '%s\n' "$code" | wc -l) lines of code without FMA or ZMM"
+  echo "$obj: only $entry, no FMA, no ZMM"
 done
