@@ -1,6 +1,7 @@
 #include "FilterBank.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <type_traits>
 #include <utility>
 
@@ -12,6 +13,17 @@ const double kLevelNorm = 1.0 / (1.0 - std::exp(-3.0));
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
+
+// Calls f(array, length) on each array of section memories: every biquad's x1, x2, y1, y2 and
+// every one-pole's y.
+template <class F>
+void ForEachMemoryArray(FilterBank& bank, F&& f)
+{
+  for (double* v : {bank.x1, bank.x2, bank.y1, bank.y2})
+    f(v, kBiquadCount);
+  f(bank.poleA.y, kOnePoleCount);
+  f(bank.poleB.y, kOnePoleCount);
+}
 
 // The low shelf's two constants are single-precision figures; widening keeps their exact value.
 const double kShelfCosineScale = static_cast<double>(0.41f);
@@ -189,13 +201,7 @@ void DesignFilterBank(FilterBank& bank, double rate, double low, double high)
 
 void ClearFilterMemories(FilterBank& bank)
 {
-  auto clear = [](double* v, int n) { std::fill(v, v + n, 0.0); };
-  clear(bank.x1, kBiquadCount);
-  clear(bank.x2, kBiquadCount);
-  clear(bank.y1, kBiquadCount);
-  clear(bank.y2, kBiquadCount);
-  clear(bank.poleA.y, kOnePoleCount);
-  clear(bank.poleB.y, kOnePoleCount);
+  ForEachMemoryArray(bank, [](double* v, int n) { std::fill(v, v + n, 0.0); });
 }
 
 double LevelGain(double level)
@@ -552,16 +558,10 @@ void RunPipelined(FilterBank& f, const AmpSettings& settings, const double* in0,
 
 void FlushDecayedMemories(FilterBank& bank)
 {
-  auto flush = [](double* v, int n) {
+  ForEachMemoryArray(bank, [](double* v, int n) {
     for (int i = 0; i < n; ++i)
       v[i] = std::fabs(v[i]) < kFlushBelow ? 0.0 : v[i];
-  };
-  flush(bank.x1, kBiquadCount);
-  flush(bank.x2, kBiquadCount);
-  flush(bank.y1, kBiquadCount);
-  flush(bank.y2, kBiquadCount);
-  flush(bank.poleA.y, kOnePoleCount);
-  flush(bank.poleB.y, kOnePoleCount);
+  });
 }
 
 void ProcessAmpBlock(FilterBank& bank, const AmpSettings& settings, const double* in0,
