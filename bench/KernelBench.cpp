@@ -48,31 +48,22 @@ void RunBlocks(benchmark::State& state, BlockFn fn, AmpChannel channel,
       double(state.iterations()) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// The SSE2 build is today's shipped kernel, the baseline of the 4-lane one.
-void BM_Kernel_Dirty_Sse2(benchmark::State& s)
-{
-  RunBlocks(s, ProcessAmpBlock, AmpChannel::Dirty, AmpKernel::Sse2);
-}
-void BM_Kernel_Dirty_Avx2(benchmark::State& s)
-{
-  RunBlocks(s, ProcessAmpBlock, AmpChannel::Dirty, AmpKernel::Avx2);
-}
-void BM_Kernel_Dirty_Avx512(benchmark::State& s)
-{
-  RunBlocks(s, ProcessAmpBlock, AmpChannel::Dirty, AmpKernel::Avx512);
-}
-void BM_Kernel_Clean_Sse2(benchmark::State& s)
-{
-  RunBlocks(s, ProcessAmpBlock, AmpChannel::Clean, AmpKernel::Sse2);
-}
-void BM_Kernel_Clean_Avx2(benchmark::State& s)
-{
-  RunBlocks(s, ProcessAmpBlock, AmpChannel::Clean, AmpKernel::Avx2);
-}
-void BM_Kernel_Clean_Avx512(benchmark::State& s)
-{
-  RunBlocks(s, ProcessAmpBlock, AmpChannel::Clean, AmpKernel::Avx512);
-}
+// Each build of the block kernel alone; the SSE2 build is today's shipped kernel, the baseline
+// of the 4-lane ones.
+#define ORV_KERNEL_BENCH(Channel, Kernel)                                                          \
+  void BM_Kernel_##Channel##_##Kernel(benchmark::State& s)                                         \
+  {                                                                                                \
+    RunBlocks(s, ProcessAmpBlock, AmpChannel::Channel, AmpKernel::Kernel);                         \
+  }                                                                                                \
+  BENCHMARK(BM_Kernel_##Channel##_##Kernel) ORV_BLOCK_SIZES
+
+ORV_KERNEL_BENCH(Dirty, Sse2);
+ORV_KERNEL_BENCH(Dirty, Avx2);
+ORV_KERNEL_BENCH(Dirty, Avx512);
+ORV_KERNEL_BENCH(Clean, Sse2);
+ORV_KERNEL_BENCH(Clean, Avx2);
+ORV_KERNEL_BENCH(Clean, Avx512);
+
 void BM_Reference_Dirty(benchmark::State& s)
 {
   RunBlocks(s, ProcessAmpBlockReference, AmpChannel::Dirty);
@@ -91,8 +82,7 @@ void BM_SilentBlockAfterSilence(benchmark::State& state)
   const int frames = static_cast<int>(state.range(0));
   const AmpChannel channel = state.range(1) ? AmpChannel::Dirty : AmpChannel::Clean;
   const int seconds = static_cast<int>(state.range(2));
-  constexpr AmpKernel kKernels[] = {AmpKernel::Sse2, AmpKernel::Avx2, AmpKernel::Avx512};
-  if (!orvbench::UseKernel(state, kKernels[state.range(3)]))
+  if (!orvbench::UseKernel(state, kAmpKernels[state.range(3)]))
     return;
   FilterBank bank;
   DesignFilterBank(bank, kRate, 0.5, 0.5);
@@ -117,13 +107,7 @@ void BM_SilentBlockAfterSilence(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_Kernel_Dirty_Sse2) ORV_BLOCK_SIZES;
-BENCHMARK(BM_Kernel_Dirty_Avx2) ORV_BLOCK_SIZES;
-BENCHMARK(BM_Kernel_Dirty_Avx512) ORV_BLOCK_SIZES;
 BENCHMARK(BM_Reference_Dirty) ORV_BLOCK_SIZES;
-BENCHMARK(BM_Kernel_Clean_Sse2) ORV_BLOCK_SIZES;
-BENCHMARK(BM_Kernel_Clean_Avx2) ORV_BLOCK_SIZES;
-BENCHMARK(BM_Kernel_Clean_Avx512) ORV_BLOCK_SIZES;
 BENCHMARK(BM_Reference_Clean) ORV_BLOCK_SIZES;
 BENCHMARK(BM_SilentBlockAfterSilence)
     ->ArgsProduct({{64}, {1, 0}, {0, 10}, {0, 1, 2}})

@@ -55,12 +55,10 @@ bool Avx512Usable(unsigned leaf1Ecx, unsigned leaf7Ebx, unsigned long long xcr0)
 
 namespace
 {
+// Without a 4-lane build the words stay zero, which no CPU check accepts.
 const CpuWords kCpu = ReadCpuWords();
-#if defined(ORV_AVX2_KERNEL)
 const bool kAvx2Usable = Avx2Usable(kCpu.leaf1Ecx, kCpu.leaf7Ebx, kCpu.xcr0);
-#else
-const bool kAvx2Usable = false;
-#endif
+// 32-bit builds have no AVX-512 kernel, whatever the CPU has.
 #if defined(ORV_AVX512_KERNEL)
 const bool kAvx512Usable = Avx512Usable(kCpu.leaf1Ecx, kCpu.leaf7Ebx, kCpu.xcr0);
 #else

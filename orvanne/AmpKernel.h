@@ -10,6 +10,9 @@ enum class AmpKernel
   Avx512
 };
 
+// Every build, from the baseline up, for code that compares them.
+inline constexpr AmpKernel kAmpKernels[] = {AmpKernel::Sse2, AmpKernel::Avx2, AmpKernel::Avx512};
+
 // Whether this build contains the kernel and this CPU and OS can run it.
 bool AmpKernelUsable(AmpKernel kernel);
 

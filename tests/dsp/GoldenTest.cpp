@@ -65,5 +65,5 @@ TEST_P(Golden, RenderMatches)
 
 INSTANTIATE_TEST_SUITE_P(Renders, Golden,
                          ::testing::Combine(::testing::Range(0, golden::kCaseCount),
-                                            ::testing::ValuesIn(dsptest::kKernels)));
+                                            ::testing::ValuesIn(kAmpKernels)));
 } // namespace

@@ -28,8 +28,6 @@ private:
   const bool mSelected;
 };
 
-constexpr AmpKernel kKernels[] = {AmpKernel::Sse2, AmpKernel::Avx2, AmpKernel::Avx512};
-
 template <class Param = AmpKernel>
 class OnEachKernel : public ::testing::TestWithParam<Param>
 {
@@ -69,5 +67,5 @@ inline void PrintTo(AmpKernel kernel, std::ostream* os)
 }
 
 #define ORV_ON_EACH_KERNEL(Suite)                                                                  \
-  INSTANTIATE_TEST_SUITE_P(Kernels, Suite, ::testing::ValuesIn(dsptest::kKernels),               \
+  INSTANTIATE_TEST_SUITE_P(Kernels, Suite, ::testing::ValuesIn(kAmpKernels),               \
                            [](const auto& test) { return std::string(dsptest::KernelName(test.param)); })

@@ -126,7 +126,7 @@ TEST(NoAllocation, ProcessingCallbacksAndAutomationAllocateNothing)
   long allocations;
   {
     CountAllocations counter;
-    for (AmpKernel kernel : dsptest::kKernels)
+    for (AmpKernel kernel : kAmpKernels)
     {
       const dsptest::ScopedKernel selected(kernel);
       for (float channel : {0.0f, 1.0f})
