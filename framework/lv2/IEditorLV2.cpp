@@ -1,24 +1,11 @@
 #include "lv2/IEditorLV2.h"
 
+#include <lv2/core/lv2_util.h>
+
 #include <cstring>
 #include <new>
 
 #include "core/IEditorView.h"
-
-namespace
-{
-const void* FeatureData(const LV2_Feature* const* features, const char* uri, bool& found)
-{
-  found = false;
-  for (const LV2_Feature* const* f = features; f && *f; ++f)
-    if (std::strcmp((*f)->URI, uri) == 0)
-    {
-      found = true;
-      return (*f)->data;
-    }
-  return nullptr;
-}
-} // namespace
 
 IEditorLV2::IEditorLV2(const ILV2UIEntry& entry, const ILV2UIFeatures& features)
   : mParams(entry.params, entry.paramCount, features), mEntry(entry)
@@ -53,15 +40,15 @@ LV2UI_Handle IEditorLV2::Instantiate(const LV2UI_Descriptor* descriptor, const c
   const ILV2UIEntry& entry = *reinterpret_cast<const ILV2UIEntry*>(descriptor);
   if (!pluginUri || std::strcmp(pluginUri, entry.pluginUri) != 0 || !write || !widget)
     return nullptr;
-  bool found = false;
-  void* parent = const_cast<void*>(FeatureData(features, LV2_UI__parent, found));
-  if (!found)
+  // A parent whose data is null is window 0, which no panel can open in.
+  void* parent = lv2_features_data(features, LV2_UI__parent);
+  if (!parent)
     return nullptr;
   ILV2UIFeatures host;
   host.write = write;
   host.controller = controller;
-  host.touch = static_cast<const LV2UI_Touch*>(FeatureData(features, LV2_UI__touch, found));
-  host.resize = static_cast<const LV2UI_Resize*>(FeatureData(features, LV2_UI__resize, found));
+  host.touch = static_cast<const LV2UI_Touch*>(lv2_features_data(features, LV2_UI__touch));
+  host.resize = static_cast<const LV2UI_Resize*>(lv2_features_data(features, LV2_UI__resize));
 
   IEditorLV2* ui = new (std::nothrow) IEditorLV2(entry, host);
   void* window = ui ? ui->Open(parent) : nullptr;
