@@ -1,5 +1,6 @@
 #pragma once
-// A plug-in over the core with the host-facing operations recorded instead of sent anywhere.
+// A plug-in over the core with no host connected: parameter reports and MIDI sent out are
+// recorded; the other host-facing operations keep the core's unconnected answers.
 
 #include <utility>
 #include <vector>
@@ -21,19 +22,12 @@ public:
     IScopedLock lock(Lock());
     changed.push_back(index);
   }
-  void BeginHostGesture(int) override {}
   void ReportParamToHost(int index, double normalised) override { reported.emplace_back(index, normalised); }
-  void EndHostGesture(int) override {}
-  int HostSamplePosition() override { return 0; }
-  double HostTempo() override { return 0.0; }
-  void HostTimeSignature(int& numerator, int& denominator) override { numerator = denominator = 0; }
-  void UpdateEditorRect(int, int) override {}
   bool SendMidiToHost(const IMidiMessage& msg) override
   {
     midiOut.push_back(msg);
     return true;
   }
-  bool SendMidiListToHost(const GrowBuffer&) override { return false; }
 
   std::vector<int> changed;
   std::vector<std::pair<int, double>> reported;
