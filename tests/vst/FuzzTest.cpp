@@ -45,6 +45,15 @@ struct Tally
   long Calls() const { return dispatches + parameterCalls + processCalls; }
 };
 
+// A dispatcher call, counted in `tally`.
+VstIntPtr CountedDispatch(Tally& tally, AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                          float opt)
+{
+  ++tally.dispatches;
+  tally.chunkCalls += opcode == effGetChunk || opcode == effSetChunk;
+  return Dispatch(e, opcode, index, value, ptr, opt);
+}
+
 // A number from the environment, or `fallback` when it is not set.
 long FromEnvironment(const char* name, long fallback)
 {
@@ -266,9 +275,7 @@ void RandomDispatch(AEffect* e, Fuzzer& f, Tally& tally)
   }
   if (null && opcode != effSetSpeakerArrangement && opcode != effGetSpeakerArrangement)
     ptr = nullptr;
-  Dispatch(e, opcode, index, value, ptr, opt);
-  ++tally.dispatches;
-  tally.chunkCalls += opcode == effGetChunk || opcode == effSetChunk;
+  CountedDispatch(tally, e, opcode, index, value, ptr, opt);
 }
 
 // One audio callback of a random kind on `frames` frames, with host buffers filled with a value
@@ -325,11 +332,6 @@ void RandomAudio(AEffect* e, Fuzzer& f, int frames, Tally& tally)
 // than announced, and state chunks set back as the plug-in gave them.
 void ContractCall(AEffect* e, Fuzzer& f, int& blockSize, Tally& tally)
 {
-  auto dispatch = [&](VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) {
-    ++tally.dispatches;
-    tally.chunkCalls += opcode == effGetChunk || opcode == effSetChunk;
-    return Dispatch(e, opcode, index, value, ptr, opt);
-  };
   const int what = f.Int(0, 99);
   if (what < 35)
   {
@@ -347,27 +349,27 @@ void ContractCall(AEffect* e, Fuzzer& f, int& blockSize, Tally& tally)
   {
     static const VstInt32 kTexts[] = {effGetParamName, effGetParamLabel, effGetParamDisplay};
     char text[kVstMaxParamStrLen];
-    dispatch(kTexts[f.Int(0, 2)], f.Int(0, e->numParams - 1), 0, text, 0.0f);
+    CountedDispatch(tally, e, kTexts[f.Int(0, 2)], f.Int(0, e->numParams - 1), 0, text, 0.0f);
   }
   else if (what < 89)
-    dispatch(effSetProgram, 0, f.Int(0, e->numPrograms - 1), nullptr, 0.0f);
+    CountedDispatch(tally, e, effSetProgram, 0, f.Int(0, e->numPrograms - 1), nullptr, 0.0f);
   else if (what < 92)
   {
     char name[kVstMaxProgNameLen];
-    dispatch(effGetProgramNameIndexed, f.Int(0, e->numPrograms - 1), 0, name, 0.0f);
+    CountedDispatch(tally, e, effGetProgramNameIndexed, f.Int(0, e->numPrograms - 1), 0, name, 0.0f);
   }
   else if (what < 95 && (e->flags & effFlagsProgramChunks))
   {
     const bool preset = f.Chance(30);
     void* data = nullptr;
-    const VstIntPtr size = dispatch(effGetChunk, preset, 0, &data, 0.0f);
+    const VstIntPtr size = CountedDispatch(tally, e, effGetChunk, preset, 0, &data, 0.0f);
     if (size <= 0 || !data)
       return;
     const std::vector<unsigned char> given(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
     std::vector<unsigned char> back = given;
-    dispatch(effSetChunk, preset, VstIntPtr(back.size()), back.data(), 0.0f);
+    CountedDispatch(tally, e, effSetChunk, preset, VstIntPtr(back.size()), back.data(), 0.0f);
     data = nullptr;
-    const VstIntPtr again = dispatch(effGetChunk, preset, 0, &data, 0.0f);
+    const VstIntPtr again = CountedDispatch(tally, e, effGetChunk, preset, 0, &data, 0.0f);
     tally.chunkMismatches += again != size || !data || std::memcmp(data, given.data(), given.size()) != 0;
   }
   else if (what < 97)
@@ -375,10 +377,10 @@ void ContractCall(AEffect* e, Fuzzer& f, int& blockSize, Tally& tally)
     static const float kRates[] = {44100.0f, 48000.0f, 88200.0f, 96000.0f, 192000.0f};
     static const int kBlocks[] = {1, 32, 64, 256, 512, 1024, 4096};
     blockSize = kBlocks[f.Int(0, 6)];
-    dispatch(effMainsChanged, 0, 0, nullptr, 0.0f);
-    dispatch(effSetSampleRate, 0, 0, nullptr, kRates[f.Int(0, 4)]);
-    dispatch(effSetBlockSize, 0, blockSize, nullptr, 0.0f);
-    dispatch(effMainsChanged, 0, 1, nullptr, 0.0f);
+    CountedDispatch(tally, e, effMainsChanged, 0, 0, nullptr, 0.0f);
+    CountedDispatch(tally, e, effSetSampleRate, 0, 0, nullptr, kRates[f.Int(0, 4)]);
+    CountedDispatch(tally, e, effSetBlockSize, 0, blockSize, nullptr, 0.0f);
+    CountedDispatch(tally, e, effMainsChanged, 0, 1, nullptr, 0.0f);
   }
   else if (what < 98)
   {
@@ -387,10 +389,10 @@ void ContractCall(AEffect* e, Fuzzer& f, int& blockSize, Tally& tally)
     std::memset(&out, 0, sizeof out);
     in.numChannels = f.Int(1, e->numInputs);
     out.numChannels = f.Int(1, e->numOutputs);
-    dispatch(effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out, 0.0f);
+    CountedDispatch(tally, e, effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&in), &out, 0.0f);
   }
   else
-    dispatch(effEditIdle, 0, 0, nullptr, 0.0f);
+    CountedDispatch(tally, e, effEditIdle, 0, 0, nullptr, 0.0f);
 }
 
 enum class Mode
