@@ -70,7 +70,7 @@ public:
   void Deliver();
   void Tick();
   bool WaitForServer(const std::function<bool()>& done);
-  void Settle();
+  void Settle(int idles = kSettleIdles);
   bool Run(const std::string& line, int lineNumber) override;
 
 private:
@@ -208,12 +208,12 @@ bool EditorHost::WaitForServer(const std::function<bool()>& done)
 // and paint what it changed (it does both within a call, so a loaded machine makes them slower,
 // not fewer). A host that never idles has nothing to wait for beyond the server: its editor
 // shows what the server paints from the window's background on every exposure.
-void EditorHost::Settle()
+void EditorHost::Settle(int idles)
 {
   Deliver();
   if (mIdleHz <= 0)
     return;
-  for (int i = 0; i < kSettleIdles; ++i)
+  for (int i = 0; i < idles; ++i)
     Tick();
 }
 
@@ -239,9 +239,7 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
   {
     int ticks = 0;
     ok = static_cast<bool>(args >> ticks) && ticks > 0;
-    Deliver();
-    for (int i = 0; ok && mIdleHz > 0 && i < ticks; ++i)
-      Tick();
+    Settle(ok ? ticks : 0);
     return ok;
   }
   if (op == "move" && (args >> x >> y))
@@ -270,9 +268,7 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
     {
       X11MovePointer(d, Editor(), x + dx * i / steps, y + dy * i / steps);
       // The editor follows each step, as under a hand that moves slower than the host idles.
-      Deliver();
-      if (mIdleHz > 0)
-        Tick();
+      Settle(1);
     }
     X11Button(d, 1, false);
   }
