@@ -2,6 +2,7 @@
 // files it writes and the errors it reports.
 
 #include "CliRun.h"
+#include "WaitUntil.h"
 #include "vst/VstAbi.h"
 
 #include <gtest/gtest.h>
@@ -1060,10 +1061,8 @@ int SignalDuringBatch(const fs::path& dir, int ignored, int sig)
     _exit(127);
   }
   int status = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-  while (EntryNames(dir / "out").size() < 2 && waitpid(pid, &status, WNOHANG) == 0 &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  WaitUntil([&] { return EntryNames(dir / "out").size() >= 2 || waitpid(pid, &status, WNOHANG) != 0; },
+            [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }, std::chrono::seconds(120));
   kill(pid, sig);
   waitpid(pid, &status, 0);
   return status;
