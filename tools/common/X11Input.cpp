@@ -1,5 +1,7 @@
 #include "X11Input.h"
 
+#include "x11/X11ErrorTrap.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -15,32 +17,6 @@ int LowestBit(unsigned long mask)
     mask >>= 1, ++shift;
   return shift;
 }
-
-// Errors of the queries below (a window that is gone) are answers, not reasons to exit.
-int gLastError = 0;
-int NoteError(Display*, XErrorEvent* e)
-{
-  gLastError = e->error_code;
-  return 0;
-}
-
-class QuietErrors
-{
-public:
-  explicit QuietErrors(Display* d) : mDisplay(d), mPrevious(XSetErrorHandler(NoteError))
-  {
-    gLastError = 0;
-  }
-  ~QuietErrors()
-  {
-    XSync(mDisplay, False);
-    XSetErrorHandler(mPrevious);
-  }
-
-private:
-  Display* mDisplay;
-  int (*mPrevious)(Display*, XErrorEvent*);
-};
 } // namespace
 
 bool X11HasTest(Display* display)
@@ -111,7 +87,8 @@ bool X11ReadPixels(Display* display, Window window, int width, int height, uint3
 {
   XImage* image;
   {
-    QuietErrors quiet(display);
+    // A window that is gone is an answer, not a reason to exit.
+    X11ErrorTrap trap(display);
     image = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
   }
   if (!image)
@@ -136,7 +113,7 @@ int X11ChildCount(Display* display, Window window)
   unsigned int n = 0;
   Status ok;
   {
-    QuietErrors quiet(display);
+    X11ErrorTrap trap(display);
     ok = XQueryTree(display, window, &root, &parent, &children, &n);
   }
   if (children)
