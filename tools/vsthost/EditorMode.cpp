@@ -11,7 +11,6 @@
 
 #include "PluginModule.h"
 #include "WindowInput.h"
-#include "core/NumberText.h"
 #include "raster/RasterBitmap.h"
 #include "raster/RasterCodec.h"
 

@@ -1,5 +1,7 @@
 #include "EditorScript.h"
 
+#include "core/NumberText.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <fstream>
@@ -37,7 +39,7 @@ void ReportParams(AEffect* effect)
     char display[64] = {};
     effect->dispatcher(effect, effGetParamDisplay, i, 0, display, 0.0f);
     display[sizeof display - 1] = 0;
-    Say("param.%d.value=%.6f", i, static_cast<double>(effect->getParameter(effect, i)));
+    Say("param.%d.value=%s", i, FixedText(effect->getParameter(effect, i), 6).c_str());
     Say("param.%d.display=%s", i, display);
   }
 }
