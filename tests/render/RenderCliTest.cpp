@@ -620,7 +620,6 @@ TEST_F(RenderCli, DemoWritesTheSameThreeFilesEveryTime)
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("'demo/di.wav' already exists"), std::string::npos) << refused.err;
 }
-} // namespace
 
 // VST program and bank files, written here from the published layout field by field, as a host
 // writes them: big-endian words, 28-byte names.
@@ -1128,3 +1127,4 @@ TEST_F(RenderJobs, ABatchShowsOneProgressLineOnATerminal)
   EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K") << shown;
   EXPECT_EQ(EntryNames(Path("out")).size(), 3u);
 }
+} // namespace
