@@ -77,7 +77,7 @@ public:
   virtual bool HorizontalRun(const IRgba& colour, int y, int x1, int x2);
   virtual void KeepBitmap(const IBitmapRef& bitmap) = 0;
   virtual void DropBitmap(const IBitmapRef& bitmap) = 0;
-  // A newly decoded bitmap owned by the caller, or null; supplied by the window layer.
+  // A newly decoded bitmap owned by the caller, or null; supplied by the drawing layer.
   virtual RasterBitmap* LoadImageResource(int id, const char* name) = 0;
   bool SupportsWindow() const override { return false; }
   // Windows that have no timer of their own (X11) handle their events and redraw here.

@@ -245,6 +245,11 @@ uint32_t* IGraphicsRaster::SurfacePixels()
   return mSurface ? mSurface->Pixels() : nullptr;
 }
 
+RasterBitmap* IGraphicsRaster::LoadImageResource(int id, const char* name)
+{
+  return DecodeImageResource(mModuleInstance, id, name);
+}
+
 IBitmapRef IGraphicsRaster::LoadFilmStrip(int id, const char* name, int frames)
 {
   BitmapCache& cache = BitmapCache::Shared();

@@ -56,6 +56,12 @@ public:
   void KeepBitmap(const IBitmapRef& bitmap) override;
   // A bitmap the cache does not hold is left alone.
   void DropBitmap(const IBitmapRef& bitmap) override;
+  // Decoded from the resources of the module set below (DecodeImageResource).
+  RasterBitmap* LoadImageResource(int id, const char* name) override;
+
+  // The module whose resources hold the artwork.
+  void SetModuleInstance(void* instance) { mModuleInstance = instance; }
+  void* ModuleInstance() const { return mModuleInstance; }
 
 protected:
   // Null before PrepareSurfaces.
@@ -68,4 +74,5 @@ protected:
 private:
   RasterSurface* mSurface = nullptr;
   RasterMemoryBitmap* mScratch = nullptr;
+  void* mModuleInstance = nullptr;
 };

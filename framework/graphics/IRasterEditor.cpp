@@ -1,7 +1,6 @@
 #include "graphics/IRasterEditor.h"
 
 #include "core/GrowBuffer.h"
-#include "graphics/BitmapCache.h"
 
 namespace
 {
@@ -28,8 +27,3 @@ void IRasterEditor::AskForFile(GrowBuffer* result, int, const char*) { SetEmptyT
 bool IRasterEditor::AskForColour(IRgba*, const char*) { return false; }
 
 bool IRasterEditor::OpenLink(const char*, const char*, const char*, const char*) { return false; }
-
-RasterBitmap* IRasterEditor::LoadImageResource(int id, const char* name)
-{
-  return DecodeImageResource(mModuleInstance, id, name);
-}

@@ -1,7 +1,7 @@
 #pragma once
-// The drawing layer with what every editor outside Windows shares: artwork from the module's
-// resources, and the system services only Windows offers (file and colour dialogs, links, module
-// directories) answered empty. The headless editor and the X11 editor build on it.
+// The drawing layer with what every editor outside Windows shares: the system services only
+// Windows offers (file and colour dialogs, links, module directories) answered empty. The
+// headless editor and the X11 editor build on it.
 
 #include "graphics/IGraphicsRaster.h"
 
@@ -16,12 +16,4 @@ public:
   bool AskForColour(IRgba* colour, const char* prompt) override;
   bool OpenLink(const char* url, const char* title, const char* confirmText,
                 const char* errorText) override;
-  RasterBitmap* LoadImageResource(int id, const char* name) override;
-
-  // The module whose resources hold the artwork.
-  void SetModuleInstance(void* instance) { mModuleInstance = instance; }
-  void* ModuleInstance() const { return mModuleInstance; }
-
-private:
-  void* mModuleInstance = nullptr;
 };

@@ -13,7 +13,6 @@
 #include "core/GrowBuffer.h"
 #include "core/IParameter.h"
 #include "core/TextCopy.h"
-#include "graphics/BitmapCache.h"
 #include "graphics/EditorTick.h"
 #include "win32/DibSurfaceStore.h"
 
@@ -181,7 +180,7 @@ void* IEditorWindow::OpenEditorWindow(void* parent)
     CloseEditorWindow();
   }
 
-  HINSTANCE instance = static_cast<HINSTANCE>(mModuleInstance);
+  HINSTANCE instance = static_cast<HINSTANCE>(ModuleInstance());
   if (gWindowClassUsers++ == 0)
   {
     WNDCLASSA wc = {};
@@ -217,7 +216,7 @@ void IEditorWindow::CloseEditorWindow()
   DestroyWindow(AsWindow(mWindow));
   mWindow = nullptr;
   if (--gWindowClassUsers == 0)
-    UnregisterClassA(kWindowClassName, static_cast<HINSTANCE>(mModuleInstance));
+    UnregisterClassA(kWindowClassName, static_cast<HINSTANCE>(ModuleInstance()));
 }
 
 bool IEditorWindow::PresentRegion(const IBounds& r)
@@ -265,11 +264,6 @@ void IEditorWindow::ResizeEditor(int width, int height)
   }
   RECT old = {0, 0, own.right - own.left, own.bottom - own.top};
   InvalidateRect(windows[0], &old, FALSE);
-}
-
-RasterBitmap* IEditorWindow::LoadImageResource(int id, const char* name)
-{
-  return DecodeImageResource(mModuleInstance, id, name);
 }
 
 LRESULT CALLBACK IEditorWindow::Procs::EditorWindowProc(HWND hWnd, UINT msg, WPARAM wParam,
@@ -460,7 +454,7 @@ void IEditorWindow::OpenValueEntry(IControl* control, IParameter* parameter)
   int cy = static_cast<int>((rect.top + rect.bottom) * 0.5f);
   char text[32];
   parameter->FormatValue(parameter->Value(), false, text);
-  HINSTANCE instance = static_cast<HINSTANCE>(mModuleInstance);
+  HINSTANCE instance = static_cast<HINSTANCE>(ModuleInstance());
   HWND box;
 
   int n = parameter->ValueTextCount();
@@ -713,5 +707,5 @@ void IEditorWindow::HostDirectory(GrowBuffer* result) { ModuleDirectory(nullptr,
 
 void IEditorWindow::PluginDirectory(GrowBuffer* result)
 {
-  ModuleDirectory(mModuleInstance, result);
+  ModuleDirectory(ModuleInstance(), result);
 }

@@ -45,12 +45,7 @@ public:
   void* OpenEditorWindow(void* parent) override;
   void CloseEditorWindow() override;
   void* WindowHandle() const override { return mWindow; }
-  // "png" names load resource type "PNG", "jpg"/"jpeg" type "JPG"; anything else gives null.
-  RasterBitmap* LoadImageResource(int id, const char* name) override;
   bool SupportsWindow() const override { return true; }
-
-  void SetModuleInstance(void* instance) { mModuleInstance = instance; }
-  void* ModuleInstance() const { return mModuleInstance; }
 
   // The directory (with its trailing backslash) of a module's file; null is the executable.
   // Empty when the name cannot be read or does not fit.
@@ -70,7 +65,6 @@ private:
 
   bool mTextFontSelected = false;
   IRgba mLastTextColour{255, 0, 0, 0};
-  void* mModuleInstance = nullptr;
   void* mWindow = nullptr;
   void* mValueEntryBox = nullptr;
   IValueEntry mEntry;
