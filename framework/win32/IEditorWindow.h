@@ -13,14 +13,6 @@
 class IEditorWindow : public IGraphicsRaster
 {
 public:
-  // What the value-entry box asks of the next timer tick (graphics/IValueEntry.h).
-  using ValueEntryState = ::ValueEntryState;
-  static constexpr ValueEntryState EntryIdle = ::EntryIdle;
-  static constexpr ValueEntryState EntryEditing = ::EntryEditing;
-  static constexpr ValueEntryState EntryRefresh = ::EntryRefresh;
-  static constexpr ValueEntryState EntryCancel = ::EntryCancel;
-  static constexpr ValueEntryState EntryCommit = ::EntryCommit;
-
   static constexpr int kEditorTimerId = 2;
   static constexpr int kValueEntryId = 99;
   static constexpr const char* kWindowClassName = "OrvanneWndClass";
@@ -55,6 +47,7 @@ public:
   static int WindowClassUsers();
 
   void* ValueEntryBox() const { return mValueEntryBox; }
+  // What the value-entry box asks of the next timer tick.
   ValueEntryState EntryState() const { return mEntry.State(); }
 
 private:

@@ -205,7 +205,7 @@ bool PanelClean(const IGraphicsBase& editor)
 bool Settled(const EditorHarness& h)
 {
   return PanelClean(*h.editor) &&
-         (!h.editor->ValueEntryBox() || h.editor->EntryState() == IEditorWindow::EntryIdle);
+         (!h.editor->ValueEntryBox() || h.editor->EntryState() == EntryIdle);
 }
 
 void DeliverTicks(const EditorHarness& h, int ticks)

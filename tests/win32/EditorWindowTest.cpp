@@ -102,7 +102,7 @@ void FocusBox(EditorHarness& h, HWND box)
   RECT r;
   GetWindowRect(box, &r);
   MouseClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  PumpUntil([&] { return h.editor->EntryState() == IEditorWindow::EntryEditing; });
+  PumpUntil([&] { return h.editor->EntryState() == EntryEditing; });
 }
 
 int gThreadTimerTicks = 0;
@@ -385,11 +385,11 @@ TEST_F(EditorWindowTest, RightClickOnAKnobOpensACentredEditBoxAndEnterAppliesThe
   EXPECT_EQ(r.bottom - r.top, 36);
   EXPECT_EQ(r.left, kKnobX);
   EXPECT_EQ(r.top, kKnobY);
-  EXPECT_EQ(h->editor->EntryState(), IEditorWindow::EntryIdle) << "the focus is not moved";
+  EXPECT_EQ(h->editor->EntryState(), EntryIdle) << "the focus is not moved";
   h->plug.events.clear();
 
   FocusBox(*h, box);
-  ASSERT_EQ(h->editor->EntryState(), IEditorWindow::EntryEditing);
+  ASSERT_EQ(h->editor->EntryState(), EntryEditing);
   SendMessageA(box, EM_SETSEL, 0, -1);
   TypeText("0.25");
   PressKey(VK_RETURN);
@@ -503,7 +503,7 @@ TEST_F(EditorWindowTest, RightClickOnThePanelAlsoCancelsAnUnfocusedBox)
   h->Open();
   HWND box = OpenBoxAt(*h, kKnobX + 18, kKnobY + 18);
   ASSERT_NE(box, nullptr);
-  ASSERT_EQ(h->editor->EntryState(), IEditorWindow::EntryIdle);
+  ASSERT_EQ(h->editor->EntryState(), EntryIdle);
   h->plug.events.clear();
   // The press only asks for cancellation: it opens no new box for the switch under it.
   MouseClick(h->ScreenPoint(kSwitchX + 15, kSwitchY + 15), true);
@@ -522,7 +522,7 @@ TEST_F(EditorWindowTest, ClosingWithAnOpenBoxLeavesNothingAndTheNextBoxWorks)
   h->editor->CloseEditorWindow();
   EXPECT_FALSE(IsWindow(box));
   EXPECT_EQ(h->editor->ValueEntryBox(), nullptr);
-  EXPECT_EQ(h->editor->EntryState(), IEditorWindow::EntryIdle);
+  EXPECT_EQ(h->editor->EntryState(), EntryIdle);
   EXPECT_EQ(ChildCount(h->host), 0);
   EXPECT_EQ(IEditorWindow::WindowClassUsers(), 0);
 
@@ -569,10 +569,10 @@ TEST_F(EditorWindowTest, ResizingClosesABoxWhoseControlGoesAway)
   h->editor->ResizeEditor(kPanelWidth, kPanelHeight);
   EXPECT_EQ(h->editor->ValueEntryBox(), nullptr);
   EXPECT_FALSE(IsWindow(box));
-  EXPECT_EQ(h->editor->EntryState(), IEditorWindow::EntryIdle);
+  EXPECT_EQ(h->editor->EntryState(), EntryIdle);
   SendMessageA(box, WM_KEYDOWN, VK_RETURN, 1);
   DeliverTicks(*h, 3);
-  EXPECT_EQ(h->editor->EntryState(), IEditorWindow::EntryIdle);
+  EXPECT_EQ(h->editor->EntryState(), EntryIdle);
   EXPECT_DOUBLE_EQ(h->Level(), 0.5);
   EXPECT_EQ(h->plug.events, (std::vector<std::string>{"rect 432x357"}));
 }
@@ -609,7 +609,7 @@ TEST_F(EditorWindowTest, AnUnfocusedBoxFollowsTheParameterAndFocusLossResumesThe
 
   // Focused, the panel is suspended; losing the focus leaves the box open and the panel working.
   FocusBox(*h, box);
-  ASSERT_EQ(h->editor->EntryState(), IEditorWindow::EntryEditing);
+  ASSERT_EQ(h->editor->EntryState(), EntryEditing);
   SetFocus(h->host);
   // Unfocused, the ticks run the panel again; one that finds the knob dirty asks the next one to
   // reload the box text, so the state is idle again only once the panel has settled.
