@@ -47,3 +47,24 @@ void IValueEntry::Commit(const char* text) const
   }
   mControl->ApplyEnteredValue(mParameter->ToNormalized(value));
 }
+
+namespace
+{
+int CentreX(const IBounds& r) { return static_cast<int>((r.left + r.right) * 0.5f); }
+int CentreY(const IBounds& r) { return static_cast<int>((r.top + r.bottom) * 0.5f); }
+} // namespace
+
+IBounds ValueFieldBounds(const IBounds& rect)
+{
+  const int w = rect.Width() > 36 ? rect.Width() : 36;
+  const int h = rect.Height() > 16 ? rect.Height() : 16;
+  const int left = CentreX(rect) - w / 2, top = CentreY(rect) - h / 2;
+  return IBounds(left, top, left + w, top + h);
+}
+
+IBounds ValueListBounds(const IBounds& rect, size_t longest, int height)
+{
+  const int w = 8 * static_cast<int>(longest) + 24;
+  const int left = CentreX(rect) - w / 2, top = CentreY(rect);
+  return IBounds(left, top, left + w, top + height);
+}

@@ -4,7 +4,10 @@
 // committed text becomes the control's value. Every editor window keeps one and carries its
 // requests out on its tick (EditorTick.h), so typed numbers mean the same on every platform.
 
+#include <cstddef>
 #include <cstdint>
+
+#include "graphics/IBounds.h"
 
 class IControl;
 class IParameter;
@@ -48,3 +51,10 @@ private:
   IParameter* mParameter = nullptr;
   ValueEntryState mState = EntryIdle;
 };
+
+// Where the box over the control at `rect` goes, the same on every window system: a text field
+// centred on the control, at least 36 x 16; a list of value texts of at most `longest`
+// characters, 8 pixels a character plus 24 wide and `height` tall, centred across the control
+// with its top edge on the control's centre line.
+IBounds ValueFieldBounds(const IBounds& rect);
+IBounds ValueListBounds(const IBounds& rect, size_t longest, int height);

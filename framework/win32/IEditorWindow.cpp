@@ -450,8 +450,6 @@ void IEditorWindow::OpenValueEntry(IControl* control, IParameter* parameter)
   if (!control || !parameter || mValueEntryBox || !mWindow)
     return;
   const IBounds& rect = control->GetRect();
-  int cx = static_cast<int>((rect.left + rect.right) * 0.5f);
-  int cy = static_cast<int>((rect.top + rect.bottom) * 0.5f);
   char text[32];
   parameter->FormatValue(parameter->Value(), false, text);
   HINSTANCE instance = static_cast<HINSTANCE>(ModuleInstance());
@@ -472,10 +470,9 @@ void IEditorWindow::OpenValueEntry(IControl* control, IParameter* parameter)
       if (!strcmp(t, text))
         selected = i;
     }
-    int w = 8 * static_cast<int>(longest) + 24;
-    int h = 36 * (n + 1);
+    const IBounds at = ValueListBounds(rect, longest, 36 * (n + 1));
     box = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST,
-                          cx - w / 2, cy, w, h, AsWindow(mWindow),
+                          at.left, at.top, at.Width(), at.Height(), AsWindow(mWindow),
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kValueEntryId)), instance,
                           nullptr);
     if (!box)
@@ -489,10 +486,9 @@ void IEditorWindow::OpenValueEntry(IControl* control, IParameter* parameter)
   }
   else
   {
-    int w = rect.Width() > 36 ? rect.Width() : 36;
-    int h = rect.Height() > 16 ? rect.Height() : 16;
+    const IBounds at = ValueFieldBounds(rect);
     box = CreateWindowExA(0, "EDIT", text, WS_CHILD | WS_VISIBLE | ES_CENTER | ES_MULTILINE,
-                          cx - w / 2, cy - h / 2, w, h, AsWindow(mWindow),
+                          at.left, at.top, at.Width(), at.Height(), AsWindow(mWindow),
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(kValueEntryId)), instance,
                           nullptr);
     if (!box)

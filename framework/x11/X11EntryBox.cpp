@@ -89,7 +89,7 @@ bool X11EntryBox::OpenField(Window parent, const XWindowAttributes& like, const 
   return OpenCanvas(parent, like);
 }
 
-bool X11EntryBox::OpenList(Window parent, const XWindowAttributes& like, int x, int y, int width,
+bool X11EntryBox::OpenList(Window parent, const XWindowAttributes& like, const IBounds& at,
                            const char* const* items, int count, int selected)
 {
   if (IsOpen() || count <= 0)
@@ -99,7 +99,7 @@ bool X11EntryBox::OpenList(Window parent, const XWindowAttributes& like, int x, 
   for (int i = 0; i < mItemCount; ++i)
     CopyBounded(mItems[i], sizeof mItems[i], items[i]);
   mSelected = selected < mItemCount ? selected : -1;
-  mBounds = IBounds(x, y, x + width, y + kItemHeight * mItemCount);
+  mBounds = at;
   return OpenCanvas(parent, like);
 }
 

@@ -27,8 +27,8 @@ public:
   // A text field at `at` (panel coordinates) showing `text`, all of it selected so that typing
   // replaces it.
   bool OpenField(Window parent, const XWindowAttributes& like, const IBounds& at, const char* text);
-  // A list of `count` texts, `width` wide, its top left at (x, y); `selected` may be -1.
-  bool OpenList(Window parent, const XWindowAttributes& like, int x, int y, int width,
+  // A list of `count` texts at `at` (panel coordinates), kItemHeight a text; `selected` may be -1.
+  bool OpenList(Window parent, const XWindowAttributes& like, const IBounds& at,
                 const char* const* items, int count, int selected);
   bool IsOpen() const { return mCanvas.Handle() != 0; }
   Window Handle() const { return mCanvas.Handle(); }

@@ -286,8 +286,6 @@ void X11Window::OpenValueEntry(IControl* control, IParameter* parameter)
   if (!mDisplay || !mWindowExists || !mBox || mBox->IsOpen() || !mEntry.Begin(control, parameter))
     return;
   const IBounds& rect = control->GetRect();
-  const int cx = static_cast<int>((rect.left + rect.right) * 0.5f);
-  const int cy = static_cast<int>((rect.top + rect.bottom) * 0.5f);
   char text[IValueEntry::kTextSize];
   mEntry.CurrentText(text);
 
@@ -309,17 +307,12 @@ void X11Window::OpenValueEntry(IControl* control, IParameter* parameter)
       if (!strcmp(items[i], text))
         selected = i;
     }
-    // The Windows list's width rule; its top edge on the control's centre line.
-    const int w = 8 * static_cast<int>(longest) + 24;
-    opened = mBox->OpenList(mCanvas.Handle(), mParentAttributes, cx - w / 2, cy, w, items, count,
-                            selected);
+    const IBounds at = ValueListBounds(rect, longest, X11EntryBox::kItemHeight * count);
+    opened = mBox->OpenList(mCanvas.Handle(), mParentAttributes, at, items, count, selected);
   }
   else
   {
-    const int w = rect.Width() > 36 ? rect.Width() : 36;
-    const int h = rect.Height() > 16 ? rect.Height() : 16;
-    opened = mBox->OpenField(mCanvas.Handle(), mParentAttributes,
-                             IBounds(cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h), text);
+    opened = mBox->OpenField(mCanvas.Handle(), mParentAttributes, ValueFieldBounds(rect), text);
   }
   if (!opened || trap.Failed())
   {
