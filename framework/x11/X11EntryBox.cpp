@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/TextCopy.h"
+#include "raster/RasterDraw.h"
 #include "x11/FreeTypeText.h"
 #include "x11/X11ErrorTrap.h"
 
@@ -31,10 +32,7 @@ constexpr IRgba kHighlightInk(255, 255, 255, 255);
 
 void Fill(RasterBitmap& b, const IBounds& r, const IRgba& c)
 {
-  const IBounds clip = r.Intersection(IBounds(0, 0, b.Width(), b.Height()));
-  for (int y = clip.top; y < clip.bottom; ++y)
-    for (int x = clip.left; x < clip.right; ++x)
-      b.Row(y)[x] = c.Pack();
+  raster::ClearMasked(b, r.left, r.top, r.Width(), r.Height(), 0, c.Pack());
 }
 
 void Outline(RasterBitmap& b, const IRgba& c)
