@@ -17,7 +17,7 @@ void* IX11Editor::OpenEditorWindow(void* parent)
   // Reopening without a close gives one window, as on Windows; the panel is the same size.
   CloseEditorWindow();
   const unsigned long parentId = static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent));
-  mWindow = new X11Window(*this);
+  mWindow = new X11Window(*this, mText);
   if (!mWindow->Open(parentId))
   {
     delete mWindow;

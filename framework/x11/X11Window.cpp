@@ -66,7 +66,7 @@ unsigned int ButtonMask(unsigned int button)
 }
 } // namespace
 
-X11Window::X11Window(IGraphicsBase& editor) : mEditor(editor) {}
+X11Window::X11Window(IGraphicsBase& editor, FreeTypeText& text) : mEditor(editor), mText(text) {}
 
 X11Window::~X11Window() { Close(); }
 

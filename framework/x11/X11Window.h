@@ -16,10 +16,10 @@
 
 #include "graphics/IDoubleClick.h"
 #include "graphics/IValueEntry.h"
-#include "x11/FreeTypeText.h"
 #include "x11/X11Canvas.h"
 #include "x11/X11EntryBox.h"
 
+class FreeTypeText;
 class IControl;
 class IGraphicsBase;
 class IParameter;
@@ -27,8 +27,9 @@ class IParameter;
 class X11Window
 {
 public:
-  // `editor` must outlive the window and has its surface prepared.
-  explicit X11Window(IGraphicsBase& editor);
+  // `editor` must outlive the window and has its surface prepared; the value-entry box draws its
+  // text with the editor's `text`.
+  X11Window(IGraphicsBase& editor, FreeTypeText& text);
   ~X11Window();
   X11Window(const X11Window&) = delete;
   X11Window& operator=(const X11Window&) = delete;
@@ -68,7 +69,7 @@ private:
   XWindowAttributes mParentAttributes = {};
   X11Canvas mCanvas;
   bool mWindowExists = false;
-  FreeTypeText mText;
+  FreeTypeText& mText;
   X11EntryBox* mBox = nullptr;
   IValueEntry mEntry;
   IDoubleClick mDoubleClick;
