@@ -4,8 +4,6 @@
 
 #include "core/ProductFactory.h"
 
-#include <OrvVersion.h>
-
 namespace
 {
 bool IsUsableRate(double hz)
@@ -14,14 +12,7 @@ bool IsUsableRate(double hz)
 }
 } // namespace
 
-OrvanneAmp::OrvanneAmp()
-    : IEffectBase(kParamCount, orvanne_params::kChannelIO, kPresetCount, orvanne_params::kEffectName,
-                  orvanne_params::kProductName, orvanne_params::kMakerName, ORV_VERSION_PACKED,
-                  orvanne_params::kUniqueId, orvanne_params::kMakerId, 0, false, false, false)
-{
-  DefineParams(orvanne_params::kParams, kParamCount);
-  AddPresets(orvanne_params::kPresets, kPresetCount);
-}
+OrvanneAmp::OrvanneAmp() = default;
 
 OrvanneAmp::~OrvanneAmp() = default;
 

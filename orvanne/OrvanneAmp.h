@@ -1,14 +1,13 @@
 #pragma once
 // Orvanne: a two-channel guitar amp (Clean and Dirty) with Level, Drive, Low and High controls.
-// The class gives the plug-in core its identity, parameters and programs, and turns parameter
-// values and the sample rate into the filter bank the signal chain runs. It knows no plug-in
-// format and no editor: CreateProduct makes it for every format's entry point.
+// The class adds to the plug-in's identity, parameters and programs (OrvanneModel) the turning of
+// parameter values and the sample rate into the filter bank the signal chain runs. It knows no
+// plug-in format and no editor: CreateProduct makes it for every format's entry point.
 
 #include "FilterBank.h"
-#include "OrvanneParams.h"
-#include "core/IEffectBase.h"
+#include "OrvanneModel.h"
 
-class OrvanneAmp : public IEffectBase
+class OrvanneAmp : public OrvanneModel
 {
 public:
   using ParamIndex = orvanne_params::ParamIndex;

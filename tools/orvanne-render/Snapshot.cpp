@@ -1,20 +1,17 @@
 #include "Snapshot.h"
 
-#include "OrvanneParams.h"
+#include "OrvanneModel.h"
 #include "OutputFile.h"
 #include "Paths.h"
 #include "PluginHost.h"
 #include "Report.h"
 #include "Settings.h"
 #include "controls/IControl.h"
-#include "core/IEffectBase.h"
 #include "graphics/IGraphicsBase.h"
 #include "orvanne/editor/EditorLayout.h"
 #include "raster/RasterBitmap.h"
 #include "raster/RasterCodec.h"
 #include "vst/VstEntry.h"
-
-#include <OrvVersion.h>
 
 #include <strings.h>
 
@@ -34,31 +31,15 @@ constexpr int kSnapshotFailed = 1;
 constexpr int kLogoX = 39;
 constexpr int kLogoY = 297;
 
-// What the panel shows of the plug-in, without its sound: a plug-in core defined from Orvanne's
-// parameter and program tables, behind the VST adaptor. The settings reach it through the same
-// calls the program sends a loaded plug-in, so parameter names, programs, state chunks and
-// program files mean here what they mean there; the panel sees it only as IParameterAccess.
-class PanelModel : public IEffectBase
-{
-public:
-  PanelModel()
-    : IEffectBase(orvanne_params::kParamCount, orvanne_params::kChannelIO, orvanne_params::kPresetCount,
-                  orvanne_params::kEffectName, orvanne_params::kProductName, orvanne_params::kMakerName,
-                  ORV_VERSION_PACKED, orvanne_params::kUniqueId, orvanne_params::kMakerId, 0, false, false,
-                  false)
-  {
-    DefineParams(orvanne_params::kParams, orvanne_params::kParamCount);
-    AddPresets(orvanne_params::kPresets, orvanne_params::kPresetCount);
-  }
-};
-
 // The panel the linked-in entry point built last. The program is single-threaded and takes the
 // panel right after creating the instance it belongs to.
 IGraphicsBase* gLastPanel = nullptr;
 
+// What the panel shows of the plug-in, without its sound. The settings reach it through the same
+// calls the program sends a loaded plug-in; the panel sees it only as IParameterAccess.
 IEffectBase* MakePanelModel()
 {
-  return new (std::nothrow) PanelModel;
+  return new (std::nothrow) OrvanneModel;
 }
 
 IEditorView* MakePanel(IParameterAccess* params)
