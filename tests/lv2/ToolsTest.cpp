@@ -13,6 +13,7 @@
 
 #include "CliRun.h"
 #include "Lv2TestHost.h"
+#include "SoundFile.h"
 
 namespace fs = std::filesystem;
 
@@ -32,40 +33,27 @@ std::vector<std::string> Lines(const std::string& text)
 
 bool WriteStereoFloat(const fs::path& path, const Stereo& s, int rate)
 {
-  SF_INFO info = {};
-  info.samplerate = rate;
-  info.channels = 2;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!f)
-    return false;
-  std::vector<float> frames;
+  std::vector<double> frames;
   for (size_t i = 0; i < s.left.size(); ++i)
   {
     frames.push_back(s.left[i]);
     frames.push_back(s.right[i]);
   }
-  const sf_count_t n = static_cast<sf_count_t>(s.left.size());
-  const bool ok = sf_writef_float(f, frames.data(), n) == n;
-  return sf_close(f) == 0 && ok;
+  return testsupport::WriteAudio(path, 2, rate, SF_FORMAT_WAV | SF_FORMAT_FLOAT, frames);
 }
 
 Stereo ReadStereo(const fs::path& path)
 {
-  SF_INFO info = {};
+  const testsupport::Audio audio = testsupport::ReadAudio(path);
   Stereo s;
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  if (!f)
+  if (audio.channels == 0)
     return s;
-  EXPECT_EQ(info.channels, 2) << path;
-  EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT) << path;
-  std::vector<float> frames(static_cast<size_t>(info.frames) * 2);
-  sf_readf_float(f, frames.data(), info.frames);
-  sf_close(f);
-  for (size_t i = 0; i + 1 < frames.size(); i += 2)
+  EXPECT_EQ(audio.channels, 2) << path;
+  EXPECT_EQ(audio.format & SF_FORMAT_SUBMASK, SF_FORMAT_FLOAT) << path;
+  for (size_t i = 0; i + 1 < audio.samples.size(); i += 2)
   {
-    s.left.push_back(frames[i]);
-    s.right.push_back(frames[i + 1]);
+    s.left.push_back(static_cast<float>(audio.samples[i]));
+    s.right.push_back(static_cast<float>(audio.samples[i + 1]));
   }
   return s;
 }

@@ -2,6 +2,7 @@
 // files it writes and the errors it reports.
 
 #include "CliRun.h"
+#include "SoundFile.h"
 #include "WaitUntil.h"
 #include "vst/VstAbi.h"
 
@@ -33,44 +34,9 @@ namespace fs = std::filesystem;
 
 namespace
 {
-struct Audio
-{
-  int channels = 0;
-  int rate = 0;
-  int format = 0;
-  std::vector<double> samples; // interleaved
-  size_t Frames() const { return channels ? samples.size() / channels : 0; }
-};
-
-bool WriteAudio(const fs::path& path, int channels, int rate, int format, const std::vector<double>& samples)
-{
-  SF_INFO info = {};
-  info.channels = channels;
-  info.samplerate = rate;
-  info.format = format;
-  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (!file)
-    return false;
-  sf_count_t frames = static_cast<sf_count_t>(samples.size() / channels);
-  bool ok = sf_writef_double(file, samples.data(), frames) == frames;
-  return sf_close(file) == 0 && ok;
-}
-
-Audio ReadAudio(const fs::path& path)
-{
-  Audio audio;
-  SF_INFO info = {};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-  if (!file)
-    return audio;
-  audio.channels = info.channels;
-  audio.rate = info.samplerate;
-  audio.format = info.format;
-  audio.samples.resize(static_cast<size_t>(info.frames) * info.channels);
-  sf_readf_double(file, audio.samples.data(), info.frames);
-  sf_close(file);
-  return audio;
-}
+using testsupport::Audio;
+using testsupport::ReadAudio;
+using testsupport::WriteAudio;
 
 // A plucked-note-like test signal: a few partials under a decaying envelope, about -10 dBFS.
 std::vector<double> TestTone(int frames, int rate, double frequency = 196.0)
