@@ -23,6 +23,8 @@ AEffect* CreateEffectInstance(audioMasterCallback host, IEffectFactory makeProdu
   IEffectBase* product = makeProduct ? makeProduct() : nullptr;
   if (!product)
     return nullptr;
+  // VST hosts expect at least one program; the record announces the count the product has now.
+  product->EnsureOnePreset();
   IEffectVST* plug = new (std::nothrow) IEffectVST(host, product);
   if (!plug)
   {
@@ -32,9 +34,5 @@ AEffect* CreateEffectInstance(audioMasterCallback host, IEffectFactory makeProdu
   // Built last: attaching shows the values the product defined.
   if (buildEditor)
     product->AttachEditor(buildEditor(product));
-  product->EnsureOnePreset();
-  AEffect* effect = plug->Effect();
-  if (effect->numPrograms < 1)
-    effect->numPrograms = 1;
-  return effect;
+  return plug->Effect();
 }
