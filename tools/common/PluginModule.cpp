@@ -28,12 +28,12 @@ bool PluginModule::Load(const std::string& path)
   return mHandle != nullptr;
 }
 
-VstPluginMainProc PluginModule::Entry(const char* name) const
+void* PluginModule::Symbol(const char* name) const
 {
   if (!mHandle)
     return nullptr;
   FARPROC proc = GetProcAddress(reinterpret_cast<HMODULE>(mHandle), name);
-  return reinterpret_cast<VstPluginMainProc>(reinterpret_cast<void*>(proc));
+  return reinterpret_cast<void*>(proc);
 }
 
 void PluginModule::Unload()
@@ -70,11 +70,11 @@ bool PluginModule::Load(const std::string& path)
   return mHandle != nullptr;
 }
 
-VstPluginMainProc PluginModule::Entry(const char* name) const
+void* PluginModule::Symbol(const char* name) const
 {
   if (!mHandle)
     return nullptr;
-  return reinterpret_cast<VstPluginMainProc>(dlsym(mHandle, name));
+  return dlsym(mHandle, name);
 }
 
 void PluginModule::Unload()

@@ -3,6 +3,8 @@
 // "key=value" lines that tests compare. Every text request goes to a buffer of exactly the size a
 // VST host allocates, followed by a guard area, so a plug-in that writes too much is reported.
 
+#include "HostAudio.h"
+#include "HostCommand.h"
 #include "HostFiles.h"
 #include "HostText.h"
 #include "core/NumberText.h"
@@ -340,55 +342,10 @@ bool Process(Plugin& plug, const std::string& inPath, const std::string& outPath
   return true;
 }
 
-// Compares two audio files sample by sample; fails when their shapes differ or a sample differs
-// by more than `tolerance`.
-bool Compare(const std::string& aPath, const std::string& bPath, double tolerance)
-{
-  AudioData a, b;
-  std::string error;
-  if (!ReadWav(aPath, a, error) || !ReadWav(bPath, b, error))
-  {
-    fprintf(stderr, "vsthost: %s\n", error.c_str());
-    return false;
-  }
-  if (a.channels != b.channels || a.samples.size() != b.samples.size())
-  {
-    Emit("compare shape-mismatch channels=%d,%d frames=%d,%d", a.channels, b.channels, a.Frames(), b.Frames());
-    return false;
-  }
-  double worst = 0.0;
-  int nonFinite = 0;
-  for (size_t i = 0; i < a.samples.size(); ++i)
-  {
-    double d = std::fabs(a.samples[i] - b.samples[i]);
-    if (!std::isfinite(d))
-      ++nonFinite;
-    else if (d > worst)
-      worst = d;
-  }
-  Emit("compare frames=%d maxdiff=%s nonfinite=%d", a.Frames(), GeneralText(worst, 3).c_str(), nonFinite);
-  return nonFinite == 0 && worst <= tolerance;
-}
-
-// Splits "a:b:c" into its fields (Windows drive letters are not expected in test paths).
-std::vector<std::string> Fields(const std::string& command)
-{
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;)
-  {
-    size_t colon = command.find(':', start);
-    out.push_back(command.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
-    if (colon == std::string::npos)
-      return out;
-    start = colon + 1;
-  }
-}
-
 bool RunCommand(Plugin& plug, const std::string& command)
 {
   AEffect* e = plug.Effect();
-  std::vector<std::string> f = Fields(command);
+  std::vector<std::string> f = CommandFields(command);
   const std::string& name = f[0];
   if (name == "dump")
     Dump(plug);
@@ -448,31 +405,10 @@ bool RunCommand(Plugin& plug, const std::string& command)
   else if (name == "process" && f.size() == 3)
     return Process(plug, f[1], f[2]);
   else if (name == "tone" && f.size() == 4)
-  {
-    // A test signal: two sines and a step per channel, at the host's rate, 64-bit float.
-    AudioData tone;
-    tone.channels = atoi(f[3].c_str());
-    tone.sampleRate = static_cast<int>(gOptions.sampleRate);
-    const int frames = atoi(f[2].c_str());
-    if (tone.channels <= 0 || frames < 0)
-      return false;
-    const double pi = 3.14159265358979323846;
-    for (int s = 0; s < frames; ++s)
-      for (int c = 0; c < tone.channels; ++c)
-      {
-        double t = double(s) / tone.sampleRate;
-        tone.samples.push_back(0.4 * std::sin(2 * pi * (110.0 * (c + 1)) * t) + 0.2 * std::sin(2 * pi * 2500.0 * t) +
-                               (s > frames / 2 ? 0.1 : 0.0));
-      }
-    std::string error;
-    if (!WriteWav(f[1], tone, true, error))
-    {
-      fprintf(stderr, "vsthost: %s\n", error.c_str());
-      return false;
-    }
-  }
+    return WriteTestTone(f[1], atoi(f[2].c_str()), atoi(f[3].c_str()), static_cast<int>(gOptions.sampleRate),
+                         "vsthost");
   else if (name == "compare" && f.size() == 4)
-    return Compare(f[1], f[2], ReadDecimal(f[3].c_str()));
+    return CompareSoundFiles(f[1], f[2], ReadDecimal(f[3].c_str()), "vsthost");
   else if (name == "canDo" && f.size() == 2)
     Emit("canDo.%s=%lld", f[1].c_str(),
          static_cast<long long>(plug.Dispatch(effCanDo, 0, 0, const_cast<char*>(f[1].c_str()))));
