@@ -44,6 +44,15 @@ HostOptions gOptions;
 VstTimeInfo gTime = {};
 int gOverruns = 0;
 
+// A parameter change during the next process command, at a frame of the file.
+struct ScheduledChange
+{
+  long long frame;
+  int index;
+  float value;
+};
+std::vector<ScheduledChange> gSchedule;
+
 void Emit(const char* format, ...)
 {
   va_list args;
@@ -283,8 +292,14 @@ bool Process(Plugin& plug, const std::string& inPath, const std::string& outPath
     fOutPtr[c] = fOut[c].data();
     dOutPtr[c] = dOut[c].data();
   }
+  // A VST 2 host changes parameters between process calls: blocks end where a change falls.
+  std::stable_sort(gSchedule.begin(), gSchedule.end(),
+                   [](const ScheduledChange& a, const ScheduledChange& b) { return a.frame < b.frame; });
+  size_t nextChange = 0;
   for (int start = 0, n = 0; start < frames; start += n)
   {
+    for (; nextChange < gSchedule.size() && gSchedule[nextChange].frame <= start; ++nextChange)
+      e->setParameter(e, gSchedule[nextChange].index, gSchedule[nextChange].value);
     n = block;
     if (gOptions.varySeed)
     {
@@ -293,6 +308,8 @@ bool Process(Plugin& plug, const std::string& inPath, const std::string& outPath
     }
     if (n > frames - start)
       n = frames - start;
+    if (nextChange < gSchedule.size() && gSchedule[nextChange].frame < start + n)
+      n = static_cast<int>(gSchedule[nextChange].frame - start);
     for (int c = 0; c < nIn; ++c)
     {
       int src = in.channels > 0 ? c % in.channels : 0;
@@ -320,6 +337,7 @@ bool Process(Plugin& plug, const std::string& inPath, const std::string& outPath
           gOptions.useDouble ? dOut[c][s] : static_cast<double>(fOut[c][s]);
   }
 
+  gSchedule.clear();
   plug.Dispatch(effStopProcess);
   plug.Dispatch(effMainsChanged, 0, 0);
 
@@ -402,6 +420,8 @@ bool RunCommand(Plugin& plug, const std::string& command)
       Emit("chunk.loaded=%lld", static_cast<long long>(r));
     }
   }
+  else if (name == "at" && f.size() == 4)
+    gSchedule.push_back({atoll(f[1].c_str()), atoi(f[2].c_str()), static_cast<float>(ReadDecimal(f[3].c_str()))});
   else if (name == "process" && f.size() == 3)
     return Process(plug, f[1], f[2]);
   else if (name == "tone" && f.size() == 4)
@@ -471,6 +491,7 @@ void Usage()
           "commands, run in order:\n"
           "  dump | params | get:I | set:I:V | program:N | programName:TEXT\n"
           "  save:FILE[:program] | load:FILE[:program] | process:IN.wav:OUT.wav\n"
+          "  at:FRAME:I:V (setParameter during the next process, before that frame of the file)\n"
           "  canDo:TEXT | rect | suspend | resume | rate:HZ\n"
           "  editor[:SCRIPT[:HZ]] (host the editor in a window, run the script; natively idle\n"
           "                   it HZ times a second, default 50, 0 never)\n"
