@@ -222,6 +222,30 @@ enum class AmpChannel
   Dirty = 1
 };
 
+// One frame of a channel's network on the sanitised input sum s, up to the mix the level scales.
+inline double NetworkOutput(FilterBank& f, AmpChannel channel, double s, double drive)
+{
+  const double F = Step(f, kInputLowPass, s) + kTiny;
+  if (channel == AmpChannel::Dirty)
+  {
+    const double a = HighGainStage(f, s, HighGainGain(drive));
+    const double b = ClipStage(f, F, kDirtyClipGain, true);
+    const double c = DoubleClipStage(f, F, DoubleClipGain(drive));
+    return (b + a) + c;
+  }
+  const double d = CleanDirectStage(f, s);
+  const double b = ClipStage(f, F, CleanClipGain(drive), false);
+  return b + d;
+}
+
+// One frame of the tone controls and the voicing equaliser on the levelled mix.
+inline double ToneOutput(FilterBank& f, double m)
+{
+  double t = Step(f, kToneLow, m) + kTiny;
+  t = Step(f, kToneHigh, t) + kTiny;
+  return ToneChain(f, t);
+}
+
 // What the chain reads besides the bank; fixed for one block.
 struct AmpSettings
 {

@@ -1,6 +1,9 @@
 #include "OrvanneAmp.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
+#include <utility>
 
 #include "core/ProductFactory.h"
 
@@ -10,15 +13,50 @@ bool IsUsableRate(double hz)
 {
   return hz >= OrvanneAmp::kMinRate && hz <= OrvanneAmp::kMaxRate;
 }
+
+// The sections before the mix: everything but the tone controls and the voicing equaliser,
+// which both networks feed.
+bool IsNetworkSection(int k)
+{
+  return k < kToneLow || k > kVoicingLast;
+}
+
+template <class Move>
+void ForEachNetworkMemory(FilterBank& to, FilterBank& from, Move move)
+{
+  for (int k = 0; k < kBiquadCount; ++k)
+    if (IsNetworkSection(k))
+    {
+      move(to.x1[k], from.x1[k]);
+      move(to.x2[k], from.x2[k]);
+      move(to.y1[k], from.y1[k]);
+      move(to.y2[k], from.y2[k]);
+    }
+  for (int i = 0; i < kOnePoleCount; ++i)
+  {
+    move(to.poleA.y[i], from.poleA.y[i]);
+    move(to.poleB.y[i], from.poleB.y[i]);
+  }
+}
 } // namespace
 
-OrvanneAmp::OrvanneAmp() = default;
+OrvanneAmp::OrvanneAmp()
+{
+  SetMotionRate(mDesignRate);
+}
 
 OrvanneAmp::~OrvanneAmp() = default;
 
 IEffectBase* CreateProduct()
 {
   return new (std::nothrow) OrvanneAmp;
+}
+
+void OrvanneAmp::SetMotionRate(double rate)
+{
+  mGlideStep = 1.0 - std::exp(-1.0 / (kGlideSeconds * rate));
+  mSwitchWarmFrames = static_cast<int>(kSwitchWarmSeconds * rate);
+  mSwitchFadeFrames = std::max(1, static_cast<int>(kSwitchFadeSeconds * rate));
 }
 
 void OrvanneAmp::PrepareProcessing()
@@ -29,13 +67,69 @@ void OrvanneAmp::PrepareProcessing()
   if (mDesignRate == mLastDesignRate)
     return;
   mLastDesignRate = mDesignRate;
-  DesignFilterBank(mFilters, mDesignRate, Param(kLow)->Value(), Param(kHigh)->Value());
+  mDesignedLow = Param(kLow)->Value();
+  mDesignedHigh = Param(kHigh)->Value();
+  DesignFilterBank(mFilters, mDesignRate, mDesignedLow, mDesignedHigh);
+  SetMotionRate(mDesignRate);
+  // The new design starts from silence: nothing is left to glide from or switch away from.
+  mLow.Snap(mDesignedLow);
+  mHigh.Snap(mDesignedHigh);
+  if (mSwitch.active)
+    mChannel = mSwitch.to;
+  mSwitch.active = false;
+  SnapMotion();
 }
 
 void OrvanneAmp::ClearSignalHistory()
 {
   IScopedLock lock(Lock());
+  SnapMotion();
   ClearFilterMemories(mFilters);
+}
+
+void OrvanneAmp::ActivationChanged(bool active)
+{
+  IScopedLock lock(Lock());
+  IEffectBase::ActivationChanged(active);
+  SnapMotion();
+}
+
+bool OrvanneAmp::InMotion() const
+{
+  return mSwitch.active || mLevel.Moving() || mDrive.Moving() || mLow.Moving() || mHigh.Moving();
+}
+
+void OrvanneAmp::SnapMotion()
+{
+  mLevel.Snap();
+  mDrive.Snap();
+  mLow.Snap();
+  mHigh.Snap();
+  DesignGlidingTone();
+  if (mSwitch.active)
+    FinishSwitch();
+  mHeard = false;
+}
+
+void OrvanneAmp::Retarget(Glide& glide, double target)
+{
+  glide.target = target;
+  if (!mHeard)
+    glide.Snap();
+}
+
+void OrvanneAmp::DesignGlidingTone()
+{
+  if (mLow.value != mDesignedLow)
+  {
+    mDesignedLow = mLow.value;
+    DesignToneLow(mFilters, mDesignedLow, mDesignRate);
+  }
+  if (mHigh.value != mDesignedHigh)
+  {
+    mDesignedHigh = mHigh.value;
+    DesignToneHigh(mFilters, mDesignedHigh, mDesignRate);
+  }
 }
 
 void OrvanneAmp::ParamChanged(int index)
@@ -48,30 +142,135 @@ void OrvanneAmp::ParamChanged(int index)
   switch (index)
   {
   case kLevel:
-    mLevelGain = LevelGain(v);
+    Retarget(mLevel, LevelGain(v));
     break;
   case kDrive:
-    mDrive = v;
+    Retarget(mDrive, v);
     break;
   case kLow:
-    DesignToneLow(mFilters, v, mDesignRate);
+    Retarget(mLow, v);
+    DesignGlidingTone();
     break;
   case kHigh:
-    DesignToneHigh(mFilters, v, mDesignRate);
+    Retarget(mHigh, v);
+    DesignGlidingTone();
+    break;
+  case kChannel:
+    FollowChannel();
     break;
   default:
-    // The channel is read by the chain at the start of each block.
     break;
   }
 }
 
-void OrvanneAmp::ProcessBlock(double** inputs, double** outputs, int frames)
+// Also at the start of each block, for a value set without ParamChanged.
+void OrvanneAmp::FollowChannel()
+{
+  if (mHeard)
+    RequestChannel(SelectedChannel());
+  else
+    mChannel = SelectedChannel();
+}
+
+AmpChannel OrvanneAmp::SelectedChannel() const
 {
   // The channel value truncated towards zero: 0 is Clean, anything else Dirty. Compared rather
   // than converted, so no value can make the conversion undefined.
   const double channel = Param(kChannel)->Value();
-  const AmpChannel selected =
-      (channel > -1.0 && channel < 1.0) ? AmpChannel::Clean : AmpChannel::Dirty;
-  const AmpSettings settings{selected, mLevelGain, mDrive};
+  return (channel > -1.0 && channel < 1.0) ? AmpChannel::Clean : AmpChannel::Dirty;
+}
+
+void OrvanneAmp::RequestChannel(AmpChannel to)
+{
+  if (!mSwitch.active)
+  {
+    if (to == mChannel)
+      return;
+    mIncoming = mFilters;
+    mSwitch = {true, to, mSwitchWarmFrames, 0};
+    return;
+  }
+  if (to == mSwitch.to)
+    return;
+  // Back to the network being faded out. Unheard yet, the new one is simply dropped; otherwise
+  // the two trade places and the fade runs back from where it stands.
+  if (mSwitch.warmLeft > 0)
+  {
+    mSwitch.active = false;
+    return;
+  }
+  ForEachNetworkMemory(mFilters, mIncoming, [](double& a, double& b) { std::swap(a, b); });
+  mSwitch = {true, mChannel, 0, mSwitchFadeFrames - mSwitch.faded};
+  mChannel = mSwitch.to == AmpChannel::Dirty ? AmpChannel::Clean : AmpChannel::Dirty;
+}
+
+void OrvanneAmp::FinishSwitch()
+{
+  ForEachNetworkMemory(mFilters, mIncoming, [](double& a, double& b) { a = b; });
+  mChannel = mSwitch.to;
+  mSwitch.active = false;
+}
+
+// Both networks on one frame; the mix of the two, weighted by a smooth step from the old to the
+// new, once the new one has warmed up.
+double OrvanneAmp::SwitchingMix(double s)
+{
+  const double from = NetworkOutput(mFilters, mChannel, s, mDrive.value);
+  const double to = NetworkOutput(mIncoming, mSwitch.to, s, mDrive.value);
+  if (mSwitch.warmLeft > 0)
+  {
+    --mSwitch.warmLeft;
+    return from;
+  }
+  ++mSwitch.faded;
+  const double x = static_cast<double>(mSwitch.faded) / mSwitchFadeFrames;
+  const double g = x * x * (3.0 - 2.0 * x);
+  // Written so that the last frame, with g = 1, is exactly the new network's.
+  const double m = from * (1.0 - g) + to * g;
+  if (mSwitch.faded >= mSwitchFadeFrames)
+    FinishSwitch();
+  return m;
+}
+
+void OrvanneAmp::RunMovingBlock(const double* in0, const double* in1, double* out0, double* out1,
+                                int frames)
+{
+  FlushDecayedMemories(mFilters);
+  if (mSwitch.active)
+    FlushDecayedMemories(mIncoming);
+  const double k = mGlideStep;
+  for (int start = 0; start < frames; start += kToneStride)
+  {
+    DesignGlidingTone();
+    for (int i = start, end = std::min(frames, start + kToneStride); i < end; ++i)
+    {
+      mLevel.Advance(k);
+      mDrive.Advance(k);
+      mLow.Advance(k);
+      mHigh.Advance(k);
+      const double s = SanitizeInput(in1[i] + in0[i]);
+      const double m =
+          mSwitch.active ? SwitchingMix(s) : NetworkOutput(mFilters, mChannel, s, mDrive.value);
+      const double t = ToneOutput(mFilters, m * mLevel.value);
+      out0[i] = t;
+      out1[i] = t;
+    }
+  }
+  // A glide that arrived in the last stride leaves the sections designed from its target.
+  DesignGlidingTone();
+}
+
+void OrvanneAmp::ProcessBlock(double** inputs, double** outputs, int frames)
+{
+  if (frames <= 0)
+    return;
+  FollowChannel();
+  mHeard = true;
+  if (InMotion())
+  {
+    RunMovingBlock(inputs[0], inputs[1], outputs[0], outputs[1], frames);
+    return;
+  }
+  const AmpSettings settings{mChannel, mLevel.value, mDrive.value};
   ProcessAmpBlock(mFilters, settings, inputs[0], inputs[1], outputs[0], outputs[1], frames);
 }

@@ -3,8 +3,15 @@
 // The class adds to the plug-in's identity, parameters and programs (OrvanneModel) the turning of
 // parameter values and the sample rate into the filter bank the signal chain runs. It knows no
 // plug-in format and no editor: CreateProduct makes it for every format's entry point.
+//
+// Once the amp is heard (a block has run since it was made, activated or flushed), a change of
+// Level, Drive, Low or High glides to the new value, and a channel switch crossfades between the
+// two networks; before that every change takes effect at once, so a session, program or state
+// loaded before playing starts at its values. While anything moves, blocks run the chain frame by
+// frame; once all has arrived, the block kernel runs again with exactly the static values.
 
 #include "FilterBank.h"
+#include "Glide.h"
 #include "OrvanneModel.h"
 
 class OrvanneAmp : public OrvanneModel
@@ -33,20 +40,66 @@ public:
   void PrepareProcessing() override;
   void ParamChanged(int index) override;
   void ProcessBlock(double** inputs, double** outputs, int frames) override;
-  // The filter memories are the chain's only history: levels, drive and coefficients stay.
+  // The filter memories are the chain's only history: levels, drive and coefficients stay (and
+  // any glide or switch in progress ends at its target).
   void ClearSignalHistory() override;
+  // Switching on or off, every glide and switch ends at its target.
+  void ActivationChanged(bool active) override;
 
   // What the chain currently runs with, for inspection.
   const FilterBank& Filters() const { return mFilters; }
   double DesignRate() const { return mDesignRate; }
-  double OutputGain() const { return mLevelGain; }
-  double DriveAmount() const { return mDrive; }
+  double OutputGain() const { return mLevel.value; }
+  double DriveAmount() const { return mDrive.value; }
+  // Whether a glide or a channel switch is still in progress.
+  bool InMotion() const;
+
+  // Each glide stage's time constant. Two stages of 4 ms move a step from 10 % to 90 % in about
+  // 13 ms: short enough that a turned knob answers at once, and long enough that automation
+  // stepping every 256 frames at 44.1 kHz (5.8 ms) leaves its stair far below the signal above
+  // 3 kHz (the figures are in tests/dsp/ClickFreeTest.cpp).
+  static constexpr double kGlideSeconds = 0.004;
+  // The tone sections are redesigned from their gliding values once per this many frames: their
+  // stair is what is left of a High sweep above 3 kHz (98 dB below the signal in Dirty at 8
+  // frames, 92 dB at 16).
+  static constexpr int kToneStride = 8;
+  // A channel switch first runs the new network unheard beside the old one, so that its filters
+  // have settled on the signal, then fades between the two.
+  static constexpr double kSwitchWarmSeconds = 0.010;
+  static constexpr double kSwitchFadeSeconds = 0.010;
 
 private:
+  struct ChannelSwitch
+  {
+    bool active = false;
+    AmpChannel to = AmpChannel::Dirty;
+    int warmLeft = 0;
+    int faded = 0;
+  };
+
+  AmpChannel SelectedChannel() const;
+  void FollowChannel();
+  void SetMotionRate(double rate);
+  void Retarget(Glide& glide, double target);
+  void DesignGlidingTone();
+  void SnapMotion();
+  void RequestChannel(AmpChannel to);
+  void FinishSwitch();
+  double SwitchingMix(double s);
+  void RunMovingBlock(const double* in0, const double* in1, double* out0, double* out1, int frames);
+
   double mDesignRate = kFallbackRate;
   // Zero matches no usable rate, so the first PrepareProcessing always designs.
   double mLastDesignRate = 0.0;
-  double mLevelGain = 0.0;
-  double mDrive = 0.0;
+  Glide mLevel, mDrive, mLow, mHigh;
+  // The Low and High values the tone sections were last designed from.
+  double mDesignedLow = 0.5, mDesignedHigh = 0.5;
+  double mGlideStep = 0.0;
+  int mSwitchWarmFrames = 0, mSwitchFadeFrames = 1;
+  bool mHeard = false;
+  // The network heard; during a switch the one faded out, while `mIncoming` runs the other.
+  AmpChannel mChannel = AmpChannel::Dirty;
+  ChannelSwitch mSwitch;
   FilterBank mFilters = {};
+  FilterBank mIncoming = {};
 };

@@ -51,6 +51,24 @@ protected:
 
   bool SameBank(const FilterBank& a, const FilterBank& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+  // The biquads' coefficients; the one-poles' never change after the design.
+  bool SameCoefficients(const FilterBank& a, const FilterBank& b)
+  {
+    for (const auto member : {&FilterBank::b0, &FilterBank::b1, &FilterBank::b2, &FilterBank::a1,
+                              &FilterBank::a2})
+      if (std::memcmp(a.*member, b.*member, sizeof(a.*member)) != 0)
+        return false;
+    return true;
+  }
+
+  // Runs blocks until every glide and switch has arrived (two seconds at most).
+  void RunUntilStill()
+  {
+    for (int i = 0; i < 400 && amp->InMotion(); ++i)
+      Run(256);
+    ASSERT_FALSE(amp->InMotion());
+  }
+
   bool MemoriesClear(const FilterBank& f)
   {
     for (int k = 0; k < kBiquadCount; ++k)
@@ -195,13 +213,19 @@ TEST_F(Amp, ParameterReactions)
   SetParam(OrvanneAmp::kDrive, 0.37);
   EXPECT_EQ(amp->DriveAmount(), 0.37);
 
+  // Heard, a tone change glides: the sections keep their design until blocks run, and once the
+  // glide has arrived they hold exactly the target's.
   Run(200);
-  FilterBank expected = amp->Filters();
+  const FilterBank before = amp->Filters();
   SetParam(OrvanneAmp::kLow, 0.0);
   SetParam(OrvanneAmp::kHigh, 1.0);
+  EXPECT_TRUE(SameBank(amp->Filters(), before));
+  RunUntilStill();
+  FilterBank expected = before;
   DesignToneLow(expected, 0.0, 48000.0);
   DesignToneHigh(expected, 1.0, 48000.0);
-  EXPECT_TRUE(SameBank(amp->Filters(), expected)) << "only the tone coefficients change";
+  EXPECT_TRUE(SameCoefficients(amp->Filters(), expected)) << "only the tone coefficients change";
+  expected = amp->Filters();
 
   const double gain = amp->OutputGain(), drive = amp->DriveAmount();
   SetParam(OrvanneAmp::kChannel, 0.0);
@@ -213,7 +237,8 @@ TEST_F(Amp, ParameterReactions)
   EXPECT_EQ(amp->DriveAmount(), drive);
 }
 
-// The block runs the channel the parameter names, and a switch between blocks resets nothing.
+// The block runs the channel the parameter names: before the amp is heard at once, afterwards
+// once the switch's crossfade is over, from the memories the switch left and with nothing reset.
 TEST_F(Amp, BlockRunsTheSelectedChannelFromStoredMemories)
 {
   SetRate(44100.0);
@@ -221,14 +246,15 @@ TEST_F(Amp, BlockRunsTheSelectedChannelFromStoredMemories)
   {
     double channelValue;
     AmpChannel expected;
-  } table[] = {{1.0, AmpChannel::Dirty}, {0.0, AmpChannel::Clean}, {1.0, AmpChannel::Dirty},
-               {0.0, AmpChannel::Clean}};
-  FilterBank mirror = amp->Filters();
+  } table[] = {{0.0, AmpChannel::Clean}, {1.0, AmpChannel::Dirty}, {0.0, AmpChannel::Clean},
+               {1.0, AmpChannel::Dirty}};
   const std::vector<double> in = dsptest::TestSignal(256, 0.5, 29);
   std::vector<double> expected0(in.size()), expected1(in.size());
   for (const auto& t : table)
   {
     SetParam(OrvanneAmp::kChannel, t.channelValue);
+    RunUntilStill();
+    FilterBank mirror = amp->Filters();
     const std::vector<double> out = Run(256);
     const AmpSettings s{t.expected, amp->OutputGain(), amp->DriveAmount()};
     ProcessAmpBlock(mirror, s, in.data(), in.data(), expected0.data(), expected1.data(), 256);

@@ -1,0 +1,203 @@
+// Changes without clicks, measured through the plug-in's effect record the way hosts make them:
+// automation between blocks against the same trajectory applied every frame, a channel switch on
+// a steady tone, and when a change glides and when it takes effect at once.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "AmpEffect.h"
+
+namespace
+{
+constexpr double kRate = 44100.0;
+constexpr int kHostBlock = 256;
+
+// The amp as a host starts it, with the factory program of one channel.
+AEffect* StartedAmp(int program)
+{
+  AEffect* e = dsptest::NewAmpEffect();
+  e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
+  e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, float(kRate));
+  e->dispatcher(e, effSetBlockSize, 0, kHostBlock, nullptr, 0.0f);
+  e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
+  e->dispatcher(e, effSetProgram, 0, program, nullptr, 0.0f);
+  return e;
+}
+
+// Renders `in` on both inputs in blocks of `block` frames; before each block `automate(e, first)`
+// may send parameters, as a host does between blocks.
+std::vector<double> Render(int program, const std::vector<double>& in, int block,
+                           const std::function<void(AEffect*, int)>& automate)
+{
+  AEffect* e = StartedAmp(program);
+  std::vector<double> out(in.size()), spare(in.size());
+  for (int first = 0; first < int(in.size()); first += block)
+  {
+    const int n = std::min(block, int(in.size()) - first);
+    automate(e, first);
+    double* ins[2] = {const_cast<double*>(&in[size_t(first)]), const_cast<double*>(&in[size_t(first)])};
+    double* outs[2] = {&out[size_t(first)], &spare[size_t(first)]};
+    e->processDoubleReplacing(e, ins, outs, n);
+  }
+  e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+  return out;
+}
+
+// What lies above `hz`: six cascaded second-order high-passes, 72 dB per octave below the corner.
+std::vector<double> Above(const std::vector<double>& x, double hz)
+{
+  FilterBank f = {};
+  constexpr int kSections = 6;
+  for (int k = 0; k < kSections; ++k)
+    DesignSection(f, FilterKind::HighPass, k, hz, 1.9, 0.0, kRate);
+  std::vector<double> y(x.size());
+  for (size_t i = 0; i < x.size(); ++i)
+  {
+    double v = x[i];
+    for (int k = 0; k < kSections; ++k)
+      v = Step(f, k, v);
+    y[i] = v;
+  }
+  return y;
+}
+
+double Energy(const std::vector<double>& x)
+{
+  double e = 0.0;
+  for (double v : x)
+    e += v * v;
+  return e;
+}
+
+double PeakIn(const std::vector<double>& x, int from, int to)
+{
+  double peak = 0.0;
+  for (int i = from; i < to; ++i)
+    peak = std::max(peak, std::fabs(x[size_t(i)]));
+  return peak;
+}
+
+struct ZipperCase
+{
+  const char* name;
+  int param;
+  int program;  // 0 Dirty, 1 Clean
+};
+
+const ZipperCase kZipperCases[] = {
+    {"Level in Dirty", OrvanneAmp::kLevel, 0}, {"Drive in Dirty", OrvanneAmp::kDrive, 0},
+    {"Low in Dirty", OrvanneAmp::kLow, 0},     {"High in Dirty", OrvanneAmp::kHigh, 0},
+    {"Level in Clean", OrvanneAmp::kLevel, 1}, {"Drive in Clean", OrvanneAmp::kDrive, 1},
+    {"Low in Clean", OrvanneAmp::kLow, 1},     {"High in Clean", OrvanneAmp::kHigh, 1},
+};
+
+// A ramp from 0.25 to 0.75 over half a second, sent once per 256-frame block, against the same
+// ramp sent before every frame. The block host sends the value the ramp has at the middle of
+// each block: sent at the block's start, the whole ramp would lag by half a block, a delay of the
+// automation that no plug-in can undo and no click. The energy of the difference above 3 kHz must
+// stay 90 dB below the signal's (without the glides it is 53 to 106 dB below).
+TEST(ClickFree, AutomationBetweenBlocksLeavesNoZipperAbove3kHz)
+{
+  const int frames = int(0.9 * kRate);
+  const std::vector<double> in = dsptest::TestSignal(frames, 0.5, 7);
+  const int start = int(0.1 * kRate), length = int(0.5 * kRate);
+  auto trajectory = [&](int frame) {
+    const double t = std::clamp(double(frame - start) / length, 0.0, 1.0);
+    return float(0.25 + 0.5 * t);
+  };
+  for (const ZipperCase& c : kZipperCases)
+  {
+    const std::vector<double> perBlock = Render(c.program, in, kHostBlock, [&](AEffect* e, int first) {
+      e->setParameter(e, c.param, trajectory(first + kHostBlock / 2));
+    });
+    const std::vector<double> perFrame = Render(c.program, in, 1, [&](AEffect* e, int first) {
+      e->setParameter(e, c.param, trajectory(first));
+    });
+    std::vector<double> difference(perFrame.size());
+    for (size_t i = 0; i < difference.size(); ++i)
+      difference[i] = perBlock[i] - perFrame[i];
+    const double db = 10.0 * std::log10(Energy(Above(difference, 3000.0)) / Energy(perFrame));
+    std::printf("zipper above 3 kHz, %s: %.1f dB below the signal (bound 90 dB)\n", c.name, -db);
+    EXPECT_LE(db, -90.0) << c.name << ": the difference above 3 kHz is " << -db
+                         << " dB below the signal, the bound 90 dB";
+  }
+}
+
+// A steady tone, switched between blocks: the peak above 6 kHz in the 40 ms after the switch may
+// be at most 1.5 times the larger steady value of the two channels (without the crossfade 1.25
+// from Clean to Dirty and 16.9 from Dirty to Clean).
+TEST(ClickFree, ChannelSwitchCrossfadesBothWays)
+{
+  const int frames = int(0.8 * kRate);
+  const int switchAt = 69 * kHostBlock;  // 0.4 s
+  std::vector<double> in(size_t(frames), 0.0);
+  for (int i = 0; i < frames; ++i)
+    in[size_t(i)] = 0.3 * std::sin(2.0 * dsptest::kPi * 196.0 * i / kRate) +
+                    0.1 * std::sin(2.0 * dsptest::kPi * 588.0 * i / kRate);
+  const struct
+  {
+    const char* name;
+    int program;
+    float to;
+  } table[] = {{"Dirty to Clean", 0, 0.0f}, {"Clean to Dirty", 1, 1.0f}};
+  for (const auto& t : table)
+  {
+    const std::vector<double> out = Render(t.program, in, kHostBlock, [&](AEffect* e, int first) {
+      if (first == switchAt)
+        e->setParameter(e, OrvanneAmp::kChannel, t.to);
+    });
+    const std::vector<double> high = Above(out, 6000.0);
+    const int settle = int(0.2 * kRate), window = int(0.04 * kRate);
+    const double before = PeakIn(high, settle, switchAt);
+    const double after = PeakIn(high, switchAt + settle, frames);
+    const double ratio = PeakIn(high, switchAt, switchAt + window) / std::max(before, after);
+    std::printf("channel switch %s: peak above 6 kHz %.2f times the larger steady value (bound 1.5)\n",
+                t.name, ratio);
+    EXPECT_LE(ratio, 1.5) << t.name << ": the peak above 6 kHz is " << ratio
+                          << " times the larger steady value, the bound 1.5";
+  }
+}
+
+// Heard, a program change glides and every value lands exactly on the program's; switched off,
+// or switched on again before a block runs, a program takes effect at once.
+TEST(ClickFree, ProgramChangesGlideOnlyWhilePlaying)
+{
+  std::vector<double> in = dsptest::TestSignal(kHostBlock, 0.5, 3), out0(in.size()), out1(in.size());
+  double* ins[2] = {in.data(), in.data()};
+  double* outs[2] = {out0.data(), out1.data()};
+  const struct
+  {
+    const char* when;
+    bool play, suspend, resume;
+    bool glides;
+  } table[] = {{"playing", true, false, false, true},
+               {"switched off", true, true, false, false},
+               {"switched on, no block yet", true, true, true, false},
+               {"before the first block", false, false, false, false}};
+  for (const auto& t : table)
+  {
+    AEffect* e = StartedAmp(0);
+    OrvanneAmp* amp = dsptest::AmpOf(e);
+    if (t.play)
+      e->processDoubleReplacing(e, ins, outs, kHostBlock);
+    if (t.suspend)
+      e->dispatcher(e, effMainsChanged, 0, 0, nullptr, 0.0f);
+    if (t.resume)
+      e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
+    e->dispatcher(e, effSetProgram, 0, 1, nullptr, 0.0f);  // Clean: another Drive and channel
+    EXPECT_EQ(amp->InMotion(), t.glides) << t.when;
+    EXPECT_EQ(amp->DriveAmount() == 0.1, !t.glides) << t.when;
+    for (int i = 0; i < 100 && amp->InMotion(); ++i)
+      e->processDoubleReplacing(e, ins, outs, kHostBlock);
+    EXPECT_FALSE(amp->InMotion()) << t.when;
+    EXPECT_EQ(amp->DriveAmount(), 0.1) << t.when;
+    EXPECT_EQ(amp->OutputGain(), LevelGain(0.5)) << t.when;
+    e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+  }
+}
+} // namespace
