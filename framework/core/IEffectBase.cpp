@@ -252,7 +252,9 @@ void IEffectBase::UpdateEditorRect(int width, int height)
 
 void IEffectBase::ApplyLatency(int samples)
 {
+  IScopedLock lock(mLock);
   mLatency = samples;
+  mBypass.SetDelay(samples);
   if (mHost)
     mHost->LatencyChanged(samples);
 }
@@ -601,6 +603,7 @@ void IEffectBase::ApplyBlockSize(int frames)
       *channel->slot = channel->scratch.As<double>();
   }
   mBlockSize = held;
+  mBypass.Reserve(OutputCount(), held);
 }
 
 void IEffectBase::BindInputBuffers(int start, int count, float** host, int frames)
@@ -657,10 +660,24 @@ void IEffectBase::BindOutputBuffers(int start, int count, double** host)
   }
 }
 
+void IEffectBase::SetBypassed(bool bypassed)
+{
+  IScopedLock lock(mLock);
+  mBypass.Set(bypassed, mSampleRate);
+}
+
 void IEffectBase::RunDoubleBlock(int frames)
 {
-  ProcessBlock(InputCount() ? mInputPtrs.As<double*>() : nullptr,
-               OutputCount() ? mOutputPtrs.As<double*>() : nullptr, frames);
+  double** inputs = InputCount() ? mInputPtrs.As<double*>() : nullptr;
+  double** outputs = OutputCount() ? mOutputPtrs.As<double*>() : nullptr;
+  if (!mBypass.NeedsDry())
+  {
+    ProcessBlock(inputs, outputs, frames);
+    return;
+  }
+  mBypass.TakeDry(inputs, InputCount(), frames);
+  ProcessBlock(inputs, outputs, frames);
+  mBypass.Mix(outputs, OutputCount(), frames);
 }
 
 void IEffectBase::RunFloatBlock(int frames, bool accumulate)

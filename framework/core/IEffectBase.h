@@ -12,6 +12,7 @@
 #include "IEffectHost.h"
 #include "IParameterAccess.h"
 #include "IParameter.h"
+#include "ISoftBypass.h"
 #include "ParamDef.h"
 #include "Platform.h"
 #include "PtrArray.h"
@@ -126,6 +127,8 @@ public:
   // Sizes (and zeroes) every scratch buffer. A size that is not positive or above kMaxBlockSize
   // is ignored and the previous size kept.
   virtual void ApplyBlockSize(int frames);
+  // Also delays the soft bypass's dry path by the same frames (which allocates: not from the
+  // audio thread).
   virtual void ApplyLatency(int samples);
   virtual bool SendMidiToHost(const IMidiMessage& msg);
   virtual bool SendMidiListToHost(const GrowBuffer& messages);
@@ -162,6 +165,10 @@ public:
   void DeclareCallsSerialised() { mLock.Waive(); }
 
   void StoreSampleRate(double hz) { mSampleRate = hz; }
+  // The host's soft bypass (see ISoftBypass): the processing keeps running, the outputs fade to
+  // the inputs and back.
+  void SetBypassed(bool bypassed);
+  bool Bypassed() const override { return mBypass.Bypassed(); }
   // The host is told the normalised value the editor produced, not the value after rounding.
   void SetParameterFromGUI(int index, double normalised) override;
   // Callers hold the plug-in lock.
@@ -265,5 +272,6 @@ private:
   GrowBuffer mSliceOutputsF;
   GrowBuffer mSliceInputsD;
   GrowBuffer mSliceOutputsD;
+  ISoftBypass mBypass;
   IRecursiveLock mLock;
 };

@@ -18,6 +18,8 @@ public:
   virtual void EndHostGesture(int index) = 0;
   // The editor changed its size.
   virtual void UpdateEditorRect(int width, int height) = 0;
+  // Whether the host has the plug-in bypassed (a state of the host's, not a parameter).
+  virtual bool Bypassed() const { return false; }
 
   // The current value as the host sees it, 0..1; 0 for an index without a parameter.
   double NormalisedValue(int index) const

@@ -496,6 +496,9 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       CopyBounded(text, kVstMaxParamStrLen, display);
     }
     return kVendorSpecificReply;
+  case effSetBypass:
+    mProduct->SetBypassed(value != 0);
+    return 1;
   case effCanDo:
     return CanDo(text);
   case effGetVstVersion:
@@ -637,7 +640,7 @@ VstIntPtr IEffectVST::CanDo(const char* query)
   if (!query)
     return 0;
   mProduct->TracePoint("IEffectVST::VSTDispatcher", __LINE__, "VSTCanDo(%s)", query);
-  if (std::strcmp(query, "receiveVstTimeInfo") == 0)
+  if (std::strcmp(query, "receiveVstTimeInfo") == 0 || std::strcmp(query, "bypass") == 0)
     return 1;
   if (mProduct->DoesMidi())
   {

@@ -128,6 +128,16 @@ TEST(ClickFree, AutomationBetweenBlocksLeavesNoZipperAbove3kHz)
   }
 }
 
+// The steady tone of the switch and bypass cases.
+std::vector<double> SteadyTone(int frames)
+{
+  std::vector<double> in(size_t(frames), 0.0);
+  for (int i = 0; i < frames; ++i)
+    in[size_t(i)] = 0.3 * std::sin(2.0 * dsptest::kPi * 196.0 * i / kRate) +
+                    0.1 * std::sin(2.0 * dsptest::kPi * 588.0 * i / kRate);
+  return in;
+}
+
 // A steady tone, switched between blocks: the peak above 6 kHz in the 40 ms after the switch may
 // be at most 1.5 times the larger steady value of the two channels (without the crossfade 1.25
 // from Clean to Dirty and 16.9 from Dirty to Clean).
@@ -135,10 +145,7 @@ TEST(ClickFree, ChannelSwitchCrossfadesBothWays)
 {
   const int frames = int(0.8 * kRate);
   const int switchAt = 69 * kHostBlock;  // 0.4 s
-  std::vector<double> in(size_t(frames), 0.0);
-  for (int i = 0; i < frames; ++i)
-    in[size_t(i)] = 0.3 * std::sin(2.0 * dsptest::kPi * 196.0 * i / kRate) +
-                    0.1 * std::sin(2.0 * dsptest::kPi * 588.0 * i / kRate);
+  const std::vector<double> in = SteadyTone(frames);
   const struct
   {
     const char* name;
@@ -160,6 +167,94 @@ TEST(ClickFree, ChannelSwitchCrossfadesBothWays)
                 t.name, ratio);
     EXPECT_LE(ratio, 1.5) << t.name << ": the peak above 6 kHz is " << ratio
                           << " times the larger steady value, the bound 1.5";
+  }
+}
+
+// Renders `in` on both inputs through the callback of one precision, with the outputs in their
+// own buffers or over the inputs; before each block `automate(e, first)` may act as the host.
+template <class Sample>
+std::vector<double> RenderIn(bool inPlace, const std::vector<double>& in,
+                             const std::function<void(AEffect*, int)>& automate)
+{
+  AEffect* e = StartedAmp(0);
+  std::vector<double> result(in.size());
+  std::vector<Sample> a(kHostBlock), b(kHostBlock), outA(kHostBlock), outB(kHostBlock);
+  for (int first = 0; first < int(in.size()); first += kHostBlock)
+  {
+    const int n = std::min(kHostBlock, int(in.size()) - first);
+    for (int i = 0; i < n; ++i)
+      a[size_t(i)] = b[size_t(i)] = Sample(in[size_t(first + i)]);
+    automate(e, first);
+    Sample* ins[2] = {a.data(), b.data()};
+    Sample* separate[2] = {outA.data(), outB.data()};
+    Sample** outs = inPlace ? ins : separate;
+    if constexpr (sizeof(Sample) == sizeof(double))
+      e->processDoubleReplacing(e, ins, outs, n);
+    else
+      e->processReplacing(e, ins, outs, n);
+    for (int i = 0; i < n; ++i)
+    {
+      EXPECT_EQ(outs[0][i], outs[1][i]);
+      result[size_t(first + i)] = outs[0][i];
+    }
+  }
+  e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+  return result;
+}
+
+// The host bypasses the amp on a steady tone and ends the bypass later. 50 ms after each change
+// the output is exactly the input, then exactly what the uninterrupted amp gives; neither fade
+// raises the part above 6 kHz past 1.5 times the larger steady value of the amp and the input.
+TEST(ClickFree, SoftBypassFadesToTheInputAndBackExactly)
+{
+  const int frames = int(1.2 * kRate);
+  const int on = 69 * kHostBlock, off = 138 * kHostBlock;  // 0.4 s, 0.8 s
+  const int settled = int(0.05 * kRate), window = int(0.04 * kRate);
+  const std::vector<double> tone = SteadyTone(frames);
+  auto bypass = [&](AEffect* e, int first) {
+    if (first == on || first == off)
+    {
+      EXPECT_EQ(e->dispatcher(e, effSetBypass, 0, first == on, nullptr, 0.0f), 1);
+    }
+  };
+  auto none = [](AEffect*, int) {};
+  const struct
+  {
+    const char* name;
+    bool isDouble, inPlace;
+  } table[] = {{"double, own buffers", true, false}, {"double, in place", true, true},
+               {"float, own buffers", false, false}, {"float, in place", false, true}};
+  for (const auto& t : table)
+  {
+    SCOPED_TRACE(t.name);
+    const auto render = t.isDouble ? RenderIn<double> : RenderIn<float>;
+    // What the host hands over, in its precision.
+    std::vector<double> in = tone;
+    if (!t.isDouble)
+      for (double& v : in)
+        v = double(float(v));
+    const std::vector<double> out = render(t.inPlace, tone, bypass);
+    const std::vector<double> uninterrupted = render(t.inPlace, tone, none);
+
+    int firstWrong = -1;
+    for (int i = on + settled; i < off && firstWrong < 0; ++i)
+      firstWrong = out[size_t(i)] == in[size_t(i)] ? -1 : i;
+    EXPECT_EQ(firstWrong, -1) << "bypassed, the output is not the input";
+    for (int i = off + settled; i < frames && firstWrong < 0; ++i)
+      firstWrong = out[size_t(i)] == uninterrupted[size_t(i)] ? -1 : i;
+    EXPECT_EQ(firstWrong, -1) << "after the bypass, the output is not the uninterrupted one";
+
+    const std::vector<double> high = Above(out, 6000.0);
+    const double steady = std::max(PeakIn(Above(uninterrupted, 6000.0), int(0.2 * kRate), on),
+                                   PeakIn(Above(in, 6000.0), int(0.2 * kRate), on));
+    for (int at : {on, off})
+    {
+      const double ratio = PeakIn(high, at, at + window) / steady;
+      std::printf("soft bypass %s, %s: peak above 6 kHz %.2f times the larger steady value "
+                  "(bound 1.5)\n", at == on ? "on" : "off", t.name, ratio);
+      EXPECT_LE(ratio, 1.5) << (at == on ? "bypass on" : "bypass off") << ": the peak above 6 kHz is "
+                            << ratio << " times the larger steady value, the bound 1.5";
+    }
   }
 }
 

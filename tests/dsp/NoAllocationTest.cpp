@@ -1,5 +1,6 @@
 // The audio path allocates nothing: every heap allocation made while the host's processing
-// callbacks (and parameter automation between them) run is counted, and the count must be zero.
+// callbacks (and parameter automation and bypass switches between them) run is counted, and the
+// count must be zero.
 
 #include <gtest/gtest.h>
 
@@ -134,10 +135,11 @@ TEST(NoAllocation, ProcessingCallbacksAndAutomationAllocateNothing)
         e->setParameter(e, OrvanneAmp::kChannel, channel);
         for (int frames : {1, 64, 512, 513, kMax})
         {
+          e->dispatcher(e, effSetBypass, 0, frames % 2, nullptr, 0.0f);
           e->setParameter(e, OrvanneAmp::kLow, 0.3f);
           e->setParameter(e, OrvanneAmp::kHigh, 0.8f);
           e->setParameter(e, OrvanneAmp::kDrive, 0.7f);
-          e->setParameter(e, OrvanneAmp::kLevel, 0.6f);
+          e->setParameter(e, OrvanneAmp::kLevel, frames % 2 ? 0.6f : 0.4f);
           e->processReplacing(e, fin, fout, frames);
           e->processDoubleReplacing(e, din, dout, frames);
         }

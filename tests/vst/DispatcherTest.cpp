@@ -120,14 +120,18 @@ TEST(Dispatcher, FixedAnswers)
   EXPECT_EQ(Dispatch(e.get(), effIdentify), 0x4E764566);
   EXPECT_EQ(Dispatch(e.get(), effGetPlugCategory), kPlugCategEffect);
   EXPECT_EQ(Dispatch(e.get(), effCanBeAutomated, 3), 1);
-  const VstInt32 zeroes[] = {effGetVendorVersion, effSetBypass, effGetTailSize, effString2Parameter,
+  const VstInt32 zeroes[] = {effGetVendorVersion, effGetTailSize, effString2Parameter,
                              effGetParameterProperties, effSetProcessPrecision, effProcessVarIo, 70, 80, 1000, -5};
   for (VstInt32 op : zeroes)
     EXPECT_EQ(Dispatch(e.get(), op, 0, 0, nullptr), 0) << op;
   char reaper[] = "receiveVstTimeInfo";
+  char bypass[] = "bypass";
   char midi[] = "sendVstEvents";
   char other[] = "ReceiveVstTimeInfo";
   EXPECT_EQ(Dispatch(e.get(), effCanDo, 0, 0, reaper), 1);
+  EXPECT_EQ(Dispatch(e.get(), effCanDo, 0, 0, bypass), 1);
+  EXPECT_EQ(Dispatch(e.get(), effSetBypass, 0, 1, nullptr), 1);
+  EXPECT_EQ(Dispatch(e.get(), effSetBypass, 0, 0, nullptr), 1);
   EXPECT_EQ(Dispatch(e.get(), effCanDo, 0, 0, midi), 0);
   EXPECT_EQ(Dispatch(e.get(), effCanDo, 0, 0, other), 0);
   EXPECT_EQ(Dispatch(e.get(), effCanDo, 0, 0, nullptr), 0);
