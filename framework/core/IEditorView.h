@@ -22,4 +22,9 @@ public:
   virtual void CloseEditorWindow() = 0;
   // The host's idle call while the window is open, on the thread that opened it.
   virtual void IdleEditorWindow() = 0;
+  // For hosts that run the window's events and timers in their own loop (a VST3 host on Linux):
+  // the file descriptor that becomes readable when the open window has events (-1 for none),
+  // and how often it wants IdleEditorWindow for its redraw tick.
+  virtual int WindowEventDescriptor() const { return -1; }
+  virtual int IdleIntervalMs() const { return 40; }
 };

@@ -39,6 +39,7 @@ void IParameter::DefineContinuous(const char* name, double defaultValue, double 
   CopyBounded(mName, kTextSize, name);
   CopyBounded(mLabel, kTextSize, label);
   mMin = min;
+  mDefault = defaultValue;
   SetValue(defaultValue);
   mStep = step;
   mMax = max < min + step ? min + step : max;
@@ -105,13 +106,13 @@ bool IParameter::ValueForText(const char* text, int& value) const
   return false;
 }
 
-void IParameter::SetFromNormalized(double x)
+double IParameter::ValueForNormalized(double x) const
 {
   double v = mMin + x * (mMax - mMin);
   // Rounds half up to a multiple of the step counted from zero, not from min.
   if (mKind != Continuous)
     v = mStep * std::floor(v / mStep + 0.5);
-  SetValue(v >= mMax ? mMax : v);
+  return v >= mMax ? mMax : v;
 }
 
 double IParameter::ToNormalized() const { return ToNormalized(Value()); }

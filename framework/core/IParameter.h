@@ -43,7 +43,9 @@ public:
 
   // Non-continuous kinds round to a multiple of the step. Above the range the value sticks at
   // max; below it there is no clamp.
-  void SetFromNormalized(double x);
+  void SetFromNormalized(double x) { SetValue(ValueForNormalized(x)); }
+  // The value SetFromNormalized(x) gives, without setting it.
+  double ValueForNormalized(double x) const;
   double ToNormalized() const;
   double ToNormalized(double v) const;
   // `out` must hold at least kTextSize bytes.
@@ -57,6 +59,8 @@ public:
   // no ordering, since each value stands alone.
   double Value() const { return mValue.load(std::memory_order_relaxed); }
   void SetValue(double v) { mValue.store(v, std::memory_order_relaxed); }
+  // The value the definition gave.
+  double DefaultValue() const { return mDefault; }
   double Min() const { return mMin; }
   double Max() const { return mMax; }
   double Step() const { return mStep; }
@@ -74,6 +78,7 @@ private:
   IParamKind mKind = Unset;
   std::atomic<double> mValue{0.0};
   static_assert(std::atomic<double>::is_always_lock_free, "the processing reads values as plain loads");
+  double mDefault = 0.0;
   double mMin = 0.0;
   double mMax = 1.0;
   double mStep = 1.0;

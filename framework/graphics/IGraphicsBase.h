@@ -117,6 +117,7 @@ public:
   int Width() const override { return mWidth; }
   int Height() const override { return mHeight; }
   int FrameRate() const { return mFrameRate; }
+  int IdleIntervalMs() const override { return 1000 / mFrameRate; }
   // The rectangle being drawn; blits clip to it.
   const IBounds& DrawRegionBounds() const { return mDrawRegion; }
   int CapturedControl() const { return mCaptured; }

@@ -47,6 +47,8 @@ void IX11Editor::IdleEditorWindow()
     mWindow->Idle();
 }
 
+int IX11Editor::WindowEventDescriptor() const { return mWindow ? mWindow->ConnectionDescriptor() : -1; }
+
 bool IX11Editor::PresentRegion(const IBounds& region)
 {
   if (mWindow)

@@ -25,6 +25,8 @@ public:
   void* WindowHandle() const override;
   bool SupportsWindow() const override { return true; }
   void IdleEditorWindow() override;
+  // The window's own display connection.
+  int WindowEventDescriptor() const override;
 
   // Null while closed.
   X11Window* NativeWindow() const { return mWindow; }

@@ -51,6 +51,8 @@ public:
   void OpenValueEntry(IControl* control, IParameter* parameter);
 
   unsigned long Handle() const { return mCanvas.Handle(); }
+  // The connection's file descriptor, readable when events arrive; -1 while closed.
+  int ConnectionDescriptor() const { return mDisplay ? ConnectionNumber(mDisplay) : -1; }
   bool UsesSharedMemory() const { return mCanvas.UsesSharedMemory(); }
   const IValueEntry& ValueEntry() const { return mEntry; }
   bool ValueEntryOpen() const { return mBox && mBox->IsOpen(); }
