@@ -1,15 +1,8 @@
-// The library's entry points: VSTPluginMain and its older alias main, and the load hook that
-// records the module handle before a host can call either.
+// The library's entry points: VSTPluginMain and its older alias main (ModuleHandle.cpp records
+// the module handle before a host can call either).
 
-#include "core/Platform.h"
 #include "core/ProductFactory.h"
 #include "vst/VstEntry.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
 
 #ifdef _WIN32
 // Exported undecorated through Orvanne.def; "main" is the def file's name for OrvanneMain, since
@@ -23,12 +16,6 @@ extern "C" AEffect* VSTCALLBACK OrvanneMain(audioMasterCallback host)
 {
   return VSTPluginMain(host);
 }
-
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD /*reason*/, LPVOID /*reserved*/)
-{
-  platform::SetModuleHandle(instance);
-  return TRUE;
-}
 #else
 extern "C" __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallback host)
 {
@@ -41,15 +28,4 @@ extern "C" AEffect* OrvanneMain(audioMasterCallback host)
 {
   return VSTPluginMain(host);
 }
-
-namespace
-{
-// Runs when the shared object is loaded, before dlopen returns to the host.
-__attribute__((constructor)) void RecordModuleHandle()
-{
-  Dl_info info;
-  if (dladdr(reinterpret_cast<void*>(&RecordModuleHandle), &info))
-    platform::SetModuleHandle(info.dli_fbase);
-}
-} // namespace
 #endif
