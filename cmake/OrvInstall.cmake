@@ -1,8 +1,9 @@
 # Where `cmake --install` puts what a Linux user runs, under the prefix P: the VST 2 plug-in in
-# P/lib/vst and the LV2 bundle in P/lib/lv2 (the folders Linux hosts scan, not the multiarch
-# library folder), the CLI in P/bin with its manual page, and the README. The Debian package
+# P/lib/vst, the VST3 bundle in P/lib/vst3 and the LV2 bundle in P/lib/lv2 (the folders Linux
+# hosts scan, not the multiarch library folder), the CLI in P/bin with its manual page, and the README. The Debian package
 # and scripts/install are made from these rules.
 set(ORV_INSTALL_VST_DIR lib/vst)
+set(ORV_INSTALL_VST3_DIR lib/vst3)
 set(ORV_INSTALL_LV2_DIR lib/lv2)
 set(ORV_INSTALL_BIN_DIR bin)
 set(ORV_INSTALL_MAN1_DIR share/man/man1)

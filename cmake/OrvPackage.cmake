@@ -1,6 +1,6 @@
 # The Debian package, made by CPack from the install rules (cpack -G DEB in build/linux, which
 # scripts/package runs): orvanne_<version>_<arch>.deb installing under /usr, so the plug-in lands
-# in /usr/lib/vst and the bundle in /usr/lib/lv2, where hosts look. Its library dependencies are
+# in /usr/lib/vst and the bundles in /usr/lib/vst3 and /usr/lib/lv2, where hosts look. Its library dependencies are
 # computed by dpkg-shlibdeps from the binaries.
 
 # The vendor's address is not settled; .invalid keeps the field well-formed without pointing at
@@ -53,12 +53,12 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ORV_DEB_ARCH})
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "two-channel guitar-amplifier effect plug-in (VST 2 and LV2)
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "two-channel guitar-amplifier effect plug-in (VST 2, VST3 and LV2)
 Orvanne models a guitar amplifier with a Clean and a Dirty channel: the summed
 input runs through networks of filters and soft clippers, then the Level
 control, a low shelf, a high peak and a fixed voicing equaliser.
 .
-The package holds the VST 2 plug-in for Linux hosts (/usr/lib/vst), the LV2
-bundle (/usr/lib/lv2) and orvanne-render, which re-amps recorded DI tracks
-through the plug-in offline.")
+The package holds the VST 2 plug-in for Linux hosts (/usr/lib/vst), the VST3
+bundle (/usr/lib/vst3), the LV2 bundle (/usr/lib/lv2) and orvanne-render,
+which re-amps recorded DI tracks through the plug-in offline.")
 include(CPack)

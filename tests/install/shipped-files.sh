@@ -16,5 +16,9 @@ share/doc/orvanne/README"
     if [ -d "$bundle" ]; then
         list+=$'\n'"$(cd "$bundle" && find . -type f | sed 's|^\./|lib/lv2/Orvanne.lv2/|')"
     fi
+    bundle="$build/orvanne/Orvanne.vst3"
+    if [ -d "$bundle" ]; then
+        list+=$'\n'"$(cd "$bundle" && find . -type f | sed 's|^\./|lib/vst3/Orvanne.vst3/|')"
+    fi
     LC_ALL=C sort <<< "$list"
 }

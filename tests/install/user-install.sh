@@ -28,6 +28,11 @@ if [ -d "$BUILD/orvanne/Orvanne.lv2" ]; then
     [ -f "$HOME/.lv2/Orvanne.lv2/manifest.ttl" ] || fail "install did not write the LV2 bundle"
     LV2_PATH="$HOME/.lv2" lv2ls | grep -qi orvanne || fail "lv2ls does not list the installed bundle"
 fi
+if [ -d "$BUILD/orvanne/Orvanne.vst3" ]; then
+    for f in Contents/x86_64-linux/Orvanne.so Contents/Resources/moduleinfo.json; do
+        [ -f "$HOME/.vst3/Orvanne.vst3/$f" ] || fail "install did not write ~/.vst3/Orvanne.vst3/$f"
+    done
+fi
 [ "$("$HOME/.local/bin/orvanne-render" --version)" = "orvanne-render $VERSION" ] || fail "--version"
 # From ~/.local/bin the CLI loads ~/.vst/Orvanne.so.
 "$HOME/.local/bin/orvanne-render" --list > "$work/list" 2>&1 || fail "installed CLI: $(cat "$work/list")"
