@@ -43,12 +43,14 @@ function(orv_png_text png keyword out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-# The panel's drawn version must be the binary's: refuse to build a plug-in that would show
-# another one. Rerun tools/artwork/make_artwork.py after changing the project version.
-set(ORV_ABOUT_PNG ${PROJECT_SOURCE_DIR}/orvanne/img/orvanne_about.png)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORV_ABOUT_PNG})
-orv_png_text(${ORV_ABOUT_PNG} "Version" ORV_ABOUT_VERSION)
-if(NOT ORV_ABOUT_VERSION STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "orvanne/img/orvanne_about.png shows version '${ORV_ABOUT_VERSION}', the "
-                      "project is ${PROJECT_VERSION}: run tools/artwork/make_artwork.py")
-endif()
+# The panel's drawn version must be the binary's, at every size: refuse to build a plug-in that
+# would show another one. Rerun tools/artwork/make_artwork.py after changing the project version.
+foreach(suffix "" "@1.5x" "@2x")
+  set(ORV_ABOUT_PNG ${PROJECT_SOURCE_DIR}/orvanne/img/orvanne_about${suffix}.png)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${ORV_ABOUT_PNG})
+  orv_png_text(${ORV_ABOUT_PNG} "Version" ORV_ABOUT_VERSION)
+  if(NOT ORV_ABOUT_VERSION STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "orvanne/img/orvanne_about${suffix}.png shows version '${ORV_ABOUT_VERSION}', "
+                        "the project is ${PROJECT_VERSION}: run tools/artwork/make_artwork.py")
+  endif()
+endforeach()

@@ -27,4 +27,11 @@ public:
   // and how often it wants IdleEditorWindow for its redraw tick.
   virtual int WindowEventDescriptor() const { return -1; }
   virtual int IdleIntervalMs() const { return 40; }
+
+  // The host's scale hint (1.0 is the panel at 100 %); an editor of one size ignores it.
+  virtual void SetHostScale(double /*factor*/) {}
+  // The size in percent the player chose for this instance (0: none), which the plug-in keeps in
+  // its state, and that choice coming back from a saved state.
+  virtual int PlayerScale() const { return 0; }
+  virtual void RestorePlayerScale(int /*percent*/) {}
 };

@@ -20,6 +20,8 @@ public:
   virtual void UpdateEditorRect(int width, int height) = 0;
   // Whether the host has the plug-in bypassed (a state of the host's, not a parameter).
   virtual bool Bypassed() const { return false; }
+  // The player chose the editor's size in percent (from the editor's own menu).
+  virtual void EditorScaleChosen(int /*percent*/) {}
 
   // The current value as the host sees it, 0..1; 0 for an index without a parameter.
   double NormalisedValue(int index) const

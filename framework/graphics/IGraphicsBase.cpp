@@ -5,8 +5,10 @@
 #include "core/IParameterAccess.h"
 #include "core/IParameter.h"
 
+#include <vector>
+
 IGraphicsBase::IGraphicsBase(IParameterAccess* params, int width, int height, int frameRate)
-    : mParams(params), mWidth(width), mHeight(height),
+    : mBaseWidth(width), mBaseHeight(height), mParams(params), mWidth(width), mHeight(height),
       mFrameRate(frameRate > 0 ? frameRate : kDefaultFrameRate)
 {
 }
@@ -27,6 +29,7 @@ int IGraphicsBase::AddControl(IControl* control)
 {
   if (control)
     control->SetGraphics(this);
+  IScopedLock hold(mControlsLock);
   mControls.Add(control);
   return mControls.Count() - 1;
 }
@@ -36,7 +39,95 @@ void IGraphicsBase::SetBackground(int id, const char* name)
   const IBitmapRef ref = LoadFilmStrip(id, name, 1);
   IControl* background = new IBitmapControl(mParams, 0, 0, -1, ref, BlendOpaque);
   background->SetGraphics(this);
+  IScopedLock hold(mControlsLock);
   mControls.Insert(0, background);
+  mHasBackground = true;
+}
+
+void IGraphicsBase::OpenScaleMenu(int, int) {}
+
+void IGraphicsBase::BuildPanel(PanelBuilder builder)
+{
+  mBuilder = builder;
+  mPendingPercent.store(mScale.Percent());
+  RebuildAt(mScale.Percent());
+}
+
+void IGraphicsBase::AskForScale()
+{
+  mPendingPercent.store(mScale.Percent());
+  if (!HasWindow())
+    ApplyPendingScale();
+}
+
+void IGraphicsBase::OfferScreenScale(int percent)
+{
+  if (mScale.OfferScreen(percent))
+    AskForScale();
+}
+
+void IGraphicsBase::OfferPlayerScale(int percent)
+{
+  if (mScale.OfferPlayer(percent))
+    AskForScale();
+}
+
+void IGraphicsBase::SetHostScale(double factor)
+{
+  if (mScale.OfferHost(SnapScalePercent(factor)))
+    AskForScale();
+}
+
+void IGraphicsBase::ChooseScaleFromMenu(int percent)
+{
+  if (!IsScalePercent(percent))
+    return;
+  OfferPlayerScale(percent);
+  if (mParams)
+    mParams->EditorScaleChosen(percent);
+}
+
+bool IGraphicsBase::ApplyPendingScale()
+{
+  const int percent = mPendingPercent.load();
+  if (!IsScalePercent(percent) || percent == mBuiltPercent)
+    return false;
+  RebuildAt(percent);
+  return true;
+}
+
+void IGraphicsBase::RebuildAt(int percent)
+{
+  // What a double click restores survives the rebuild: the new controls are shown the old
+  // defaults first, then the current values.
+  const int paramCount = mParams ? mParams->ParamCount() : 0;
+  std::vector<double> defaults(size_t(paramCount > 0 ? paramCount : 0), -1.0);
+  {
+    IScopedLock hold(mControlsLock);
+    for (int i = 0; i < mControls.Count(); ++i)
+    {
+      const IControl* control = mControls.Get(i);
+      const int param = control->ParamIdx();
+      if (param >= 0 && param < paramCount && defaults[size_t(param)] < 0.0)
+        defaults[size_t(param)] = control->DefaultValue();
+    }
+  }
+  mBuiltPercent = percent;
+  const int width = ScaledPixels(mBaseWidth, percent), height = ScaledPixels(mBaseHeight, percent);
+  if (width != mWidth || height != mHeight || mControls.Count() > 0)
+    ResizeEditor(width, height);
+  IScopedLock hold(mControlsLock);
+  mHasBackground = false;
+  if (mBuilder)
+    mBuilder(*this, percent);
+  for (int i = 0; i < paramCount; ++i)
+  {
+    if (defaults[size_t(i)] < 0.0)
+      continue;
+    ShowParamValue(i, defaults[size_t(i)], true);
+    ShowParamValue(i, mParams->NormalisedValue(i), true);
+  }
+  MarkAllDirty();
 }
 
 bool IGraphicsBase::DrawFrame(const IBitmapRef& bitmap, const IBounds& dest, int frame,
@@ -50,6 +141,7 @@ bool IGraphicsBase::DrawFrame(const IBitmapRef& bitmap, const IBounds& dest, int
 
 void IGraphicsBase::ShowParamValue(int paramIndex, double value, bool normalised)
 {
+  IScopedLock hold(mControlsLock);
   if (!normalised)
   {
     IParameter* param = mParams ? mParams->Param(paramIndex) : nullptr;
@@ -134,6 +226,12 @@ void IGraphicsBase::PointerDown(int x, int y, const IMouseState& state)
 {
   ResetCapture();
   const int i = ControlAt(x, y);
+  // The plate itself (the background, or no control at all) offers the panel's sizes.
+  if (state.right && (i < 0 || (i == 0 && mHasBackground)))
+  {
+    OpenScaleMenu(x, y);
+    return;
+  }
   if (i < 0)
     return;
   mCaptured = i;
@@ -209,10 +307,14 @@ void IGraphicsBase::PointerLeft()
 
 void IGraphicsBase::ResizeEditor(int width, int height)
 {
-  mWidth = width;
-  mHeight = height;
-  ResetCapture();
-  mControls.Empty(true);
+  {
+    IScopedLock hold(mControlsLock);
+    mWidth = width;
+    mHeight = height;
+    ResetCapture();
+    mControls.Empty(true);
+    mHasBackground = false;
+  }
   if (mParams)
     mParams->UpdateEditorRect(width, height);
 }

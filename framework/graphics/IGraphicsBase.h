@@ -5,10 +5,13 @@
 // abstract operations. It reaches the plug-in only through IParameterAccess, and the plug-in core
 // reaches it only as an IEditorView.
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/IEditorView.h"
+#include "core/Platform.h"
 #include "core/PtrArray.h"
+#include "graphics/EditorScale.h"
 #include "graphics/IBounds.h"
 
 class GrowBuffer;
@@ -21,7 +24,11 @@ class IGraphicsBase : public IEditorView
 public:
   static constexpr int kDefaultFrameRate = 24;
 
-  // frameRate <= 0 selects the default of 24 redraws per second.
+  // Adds the panel's controls, and its background, for the size `percent` (EditorScale.h).
+  using PanelBuilder = void (*)(IGraphicsBase& editor, int percent);
+
+  // width and height are the panel's at 100 %. frameRate <= 0 selects the default of 24 redraws
+  // per second.
   IGraphicsBase(IParameterAccess* params, int width, int height, int frameRate);
   IGraphicsBase(const IGraphicsBase&) = delete;
   IGraphicsBase& operator=(const IGraphicsBase&) = delete;
@@ -51,6 +58,7 @@ public:
   virtual IRgba ReadPixel(int x, int y) = 0;
   virtual uint32_t* SurfacePixels() = 0;
   // Destroys every control (the plug-in rebuilds its panel) and tells the plug-in the new size.
+  // Windows resize with it.
   virtual void ResizeEditor(int width, int height);
   virtual bool HasWindow() const { return WindowHandle() != nullptr; }
   virtual void OpenValueEntry(IControl* control, IParameter* parameter) = 0;
@@ -82,6 +90,33 @@ public:
   bool SupportsWindow() const override { return false; }
   // Windows that have no timer of their own (X11) handle their events and redraw here.
   void IdleEditorWindow() override {}
+  // The size menu (100 %, 150 %, 200 %) at panel point (x, y); a right click on the panel away
+  // from the controls asks for it. Windows show it like the value-entry list; the answer comes
+  // back through ChooseScaleFromMenu. Nothing here.
+  virtual void OpenScaleMenu(int x, int y);
+
+  // Remembers `builder` and builds the panel with it at the size chosen so far.
+  void BuildPanel(PanelBuilder builder);
+  // The size the panel is built at now, and who chose the size it is going to.
+  int ScalePercent() const { return mBuiltPercent; }
+  const EditorScale& Scale() const { return mScale; }
+  // The three ways a size is asked for (EditorScale.h). While a window is open the panel is
+  // rebuilt on its next tick (ApplyPendingScale), on the thread that owns the window; without
+  // one at once.
+  void OfferScreenScale(int percent);
+  void OfferPlayerScale(int percent);
+  void SetHostScale(double factor) override;
+  int PlayerScale() const override { return mScale.PlayerPercent(); }
+  void RestorePlayerScale(int percent) override { OfferPlayerScale(percent); }
+  // The player picked `percent` in the size menu: applied, and reported to the plug-in, which
+  // keeps it in the instance's state and as the player's default.
+  void ChooseScaleFromMenu(int percent);
+  // Rebuilds the panel at the size last asked for, if it differs from the one shown; answers
+  // whether it did. The window calls it on its tick and paints everything after a rebuild.
+  bool ApplyPendingScale();
+  // The panel's size at 100 %.
+  int BaseWidth() const { return mBaseWidth; }
+  int BaseHeight() const { return mBaseHeight; }
 
   // Takes ownership; answers the control's index.
   int AddControl(IControl* control);
@@ -124,8 +159,20 @@ public:
 
 private:
   void ResetCapture();
+  void AskForScale();
+  void RebuildAt(int percent);
 
+  // Held while the control list changes and while values are mirrored into it, which the
+  // plug-in does from whatever thread the host sets parameters on.
+  IRecursiveLock mControlsLock;
   PtrArray<IControl> mControls;
+  PanelBuilder mBuilder = nullptr;
+  EditorScale mScale;
+  std::atomic<int> mPendingPercent{0};
+  int mBuiltPercent = 100;
+  int mBaseWidth;
+  int mBaseHeight;
+  bool mHasBackground = false;
   IParameterAccess* mParams;
   IBounds mDrawRegion;
   int mWidth;

@@ -73,6 +73,12 @@ void IGraphicsRaster::PrepareSurfaces()
   mScratch = new RasterMemoryBitmap();
 }
 
+void IGraphicsRaster::ResizeEditor(int width, int height)
+{
+  IGraphicsBase::ResizeEditor(width, height);
+  ResizeSurface(width, height);
+}
+
 void* IGraphicsRaster::SurfaceDeviceContext() const
 {
   return mSurface ? mSurface->DeviceContext() : nullptr;

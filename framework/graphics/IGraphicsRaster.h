@@ -19,6 +19,8 @@ public:
   // Creates the surface at the editor's size and an empty scratch bitmap. A second call replaces
   // both, releasing the previous ones.
   void PrepareSurfaces() override;
+  // The surface follows the new size (once prepared).
+  void ResizeEditor(int width, int height) override;
 
   // Every drawing operation answers true; before PrepareSurfaces they draw nothing.
   // BlitBitmap and BlitRotatedMasked clip to the draw region, the others only to the surface.

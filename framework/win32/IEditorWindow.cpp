@@ -240,7 +240,6 @@ void IEditorWindow::ResizeEditor(int width, int height)
   if (mValueEntryBox)
     CloseValueEntry();
   IGraphicsRaster::ResizeEditor(width, height);
-  ResizeSurface(width, height);
   if (!mWindow)
     return;
 

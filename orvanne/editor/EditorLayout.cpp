@@ -6,6 +6,7 @@
 #include "core/Platform.h"
 #include "core/ProductFactory.h"
 #include "graphics/EditorFactory.h"
+#include "graphics/EditorScale.h"
 #include "graphics/IGraphicsRaster.h"
 
 #ifndef _WIN32
@@ -18,6 +19,7 @@ namespace
 {
 using namespace orvanne_editor;
 
+// Positions in units of the 100 % panel.
 constexpr int kSwitchX = 139;
 constexpr int kSwitchY = 35;
 constexpr int kKnobX = 177;
@@ -28,6 +30,53 @@ constexpr int kAboutX = 19;
 constexpr int kAboutY = 97;
 // The maker's logo painted on the background; a click on it opens the information panel.
 constexpr IBounds kLogo(24, 282, 54, 312);
+
+struct Art
+{
+  int id;
+  const char* names[kScaleCount];
+};
+
+constexpr Art kSwitchArt = {kSwitchId, {"img/orvanne_switch.png", "img/orvanne_switch@1.5x.png", "img/orvanne_switch@2x.png"}};
+constexpr Art kKnobArt = {kKnobId, {"img/orvanne_knob.png", "img/orvanne_knob@1.5x.png", "img/orvanne_knob@2x.png"}};
+constexpr Art kBackgroundArt = {kBackgroundId, {"img/background.png", "img/background@1.5x.png", "img/background@2x.png"}};
+constexpr Art kAboutArt = {kAboutId, {"img/orvanne_about.png", "img/orvanne_about@1.5x.png", "img/orvanne_about@2x.png"}};
+
+int ScaleIndex(int percent)
+{
+  for (int i = 0; i < kScaleCount; ++i)
+    if (kScalePercents[i] == percent)
+      return i;
+  return 0;
+}
+
+IBitmapRef Load(IGraphicsBase& editor, const Art& art, int percent, int frames)
+{
+  const int i = ScaleIndex(percent);
+  return editor.LoadFilmStrip(art.id + kArtIdStep * i, art.names[i], frames);
+}
+
+void AddOrvanneControls(IGraphicsBase& editor, int percent)
+{
+  IParameterAccess* params = editor.Params();
+  const auto at = [percent](int units) { return ScaledPixels(units, percent); };
+  const int i = ScaleIndex(percent);
+  editor.SetBackground(kBackgroundArt.id + kArtIdStep * i, kBackgroundArt.names[i]);
+
+  const IBitmapRef lever = Load(editor, kSwitchArt, percent, kSwitchFrames);
+  editor.AddControl(new ISwitchControl(params, at(kSwitchX), at(kSwitchY), kChannelParam, lever, BlendAlpha));
+
+  // A knob's full range takes the same pointer travel at every size: the knob and the travel
+  // both grow with the panel.
+  const IBitmapRef knob = Load(editor, kKnobArt, percent, kKnobFrames);
+  for (int k = 0; k < kKnobCount; ++k)
+    editor.AddControl(new IKnobMultiControl(params, at(kKnobX + kKnobSpacing * k), at(kKnobY), k,
+                                            knob, KnobDirection::Vertical, kKnobGearing));
+
+  const IBitmapRef about = Load(editor, kAboutArt, percent, 1);
+  const IBounds logo(at(kLogo.left), at(kLogo.top), at(kLogo.right), at(kLogo.bottom));
+  editor.AddControl(new IBitmapOverlayControl(params, at(kAboutX), at(kAboutY), about, logo, BlendAlpha));
+}
 } // namespace
 
 IGraphicsBase* BuildOrvanneEditor(IParameterAccess* params)
@@ -37,20 +86,7 @@ IGraphicsBase* BuildOrvanneEditor(IParameterAccess* params)
 #endif
   // Frame rate 0: the editor's default applies.
   IGraphicsRaster* editor = CreatePlatformEditor(params, kWidth, kHeight, 0, platform::ModuleHandle());
-
-  editor->SetBackground(kBackgroundId, "img/background.png");
-
-  const IBitmapRef lever = editor->LoadFilmStrip(kSwitchId, "img/orvanne_switch.png", kSwitchFrames);
-  editor->AddControl(new ISwitchControl(params, kSwitchX, kSwitchY, kChannelParam, lever, BlendAlpha));
-
-  const IBitmapRef knob = editor->LoadFilmStrip(kKnobId, "img/orvanne_knob.png", kKnobFrames);
-  for (int i = 0; i < kKnobCount; ++i)
-    editor->AddControl(new IKnobMultiControl(params, kKnobX + kKnobSpacing * i, kKnobY, i, knob,
-                                             KnobDirection::Vertical, kKnobGearing));
-
-  const IBitmapRef about = editor->LoadFilmStrip(kAboutId, "img/orvanne_about.png", 1);
-  editor->AddControl(new IBitmapOverlayControl(params, kAboutX, kAboutY, about, kLogo, BlendAlpha));
-
+  editor->BuildPanel(AddOrvanneControls);
   return editor;
 }
 

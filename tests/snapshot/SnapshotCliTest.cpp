@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -28,10 +29,20 @@ namespace
 constexpr int kWidth = 432;
 constexpr int kHeight = 357;
 
+// A position of the 100 % panel at `percent`: rounded half up, as the editor lays it out.
+int Scaled(int units, int percent)
+{
+  return (units * percent + 50) / 100;
+}
+
 struct Rect
 {
   int left, top, right, bottom;
   bool Contains(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+  Rect At(int percent) const
+  {
+    return {Scaled(left, percent), Scaled(top, percent), Scaled(right, percent), Scaled(bottom, percent)};
+  }
 };
 
 // Where the controls sit on the panel.
@@ -76,8 +87,10 @@ struct Difference
   }
 };
 
-Difference Compare(const Picture& a, const Picture& b, const Rect& within = {0, 0, kWidth, kHeight})
+Difference Compare(const Picture& a, const Picture& b, Rect within = {0, 0, 0, 0})
 {
+  if (within.right == 0)
+    within = {0, 0, a.width, a.height};
   Difference d;
   for (int y = within.top; y < within.bottom; ++y)
     for (int x = within.left; x < within.right; ++x)
@@ -100,6 +113,14 @@ struct Case
 {
   std::string name;
   std::vector<std::string> args;
+  // The panel's size in percent, from the case's --scale.
+  int Percent() const
+  {
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+      if (args[i] == "--scale")
+        return args[i + 1] == "1.5" ? 150 : args[i + 1] == "2" ? 200 : 100;
+    return 100;
+  }
 };
 
 // cases.txt: a name, then the arguments that follow "--snapshot <name>.png"; '#' starts a comment.
@@ -161,28 +182,33 @@ protected:
 TEST_F(SnapshotCli, PicturesEqualTheGoldenImages)
 {
   const std::vector<Case> cases = ReadCases();
-  ASSERT_EQ(cases.size(), 5u);
+  ASSERT_EQ(cases.size(), 7u);
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);
     Picture made, golden;
     ASSERT_TRUE(Snapshot(c.name, c.args, made));
     ASSERT_TRUE(LoadPicture(fs::path(ORV_SNAPSHOT_DIR) / "golden" / (c.name + ".png"), golden));
-    ASSERT_EQ(made.width, kWidth);
-    ASSERT_EQ(made.height, kHeight);
-    ASSERT_EQ(golden.width, kWidth);
-    ASSERT_EQ(golden.height, kHeight);
+    ASSERT_EQ(made.width, Scaled(kWidth, c.Percent()));
+    ASSERT_EQ(made.height, Scaled(kHeight, c.Percent()));
+    ASSERT_EQ(golden.width, made.width);
+    ASSERT_EQ(golden.height, made.height);
     Difference d = Compare(made, golden);
     EXPECT_EQ(d.count, 0) << d << " (if the change of the panel is intended: scripts/regen-golden-panel)";
   }
 }
 
 // Each setting must reach its own control and nothing else: every knob moves with its parameter,
-// the switch follows the channel, the information panel opens over its own rectangle only.
+// the switch follows the channel, the information panel opens over its own rectangle only. At
+// 150 % the controls sit where the layout rounds them to, over the artwork painted for them.
 TEST_F(SnapshotCli, EachSettingChangesThePictureOnlyWhereItsControlSits)
 {
+ for (int percent : {100, 150})
+ {
+  SCOPED_TRACE(percent);
+  const std::vector<std::string> scale = {"--scale", percent == 100 ? "1" : "1.5", "--force"};
   Picture defaults;
-  ASSERT_TRUE(Snapshot("defaults", {}, defaults));
+  ASSERT_TRUE(Snapshot("defaults", scale, defaults));
 
   const struct
   {
@@ -204,17 +230,103 @@ TEST_F(SnapshotCli, EachSettingChangesThePictureOnlyWhereItsControlSits)
   {
     SCOPED_TRACE(c.name);
     Picture picture;
-    ASSERT_TRUE(Snapshot(c.name, c.args, picture));
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), scale.begin(), scale.end());
+    ASSERT_TRUE(Snapshot(c.name, args, picture));
     Difference total = Compare(defaults, picture);
     Difference inside;
-    for (const Rect& r : c.changed)
+    for (const Rect& unscaled : c.changed)
     {
+      const Rect r = unscaled.At(percent);
       Difference d = Compare(defaults, picture, r);
       EXPECT_GT(d.count, 0) << "nothing changed in (" << r.left << ", " << r.top << ")";
       inside.count += d.count;
     }
     EXPECT_EQ(total.count, inside.count) << "changes outside the control: " << total;
   }
+ }
+}
+
+// Luminance detail finer than two pixels: the energy each 2 x 2 block holds around its own mean.
+// A picture enlarged from half its size holds next to none.
+double FineDetail(const Picture& p)
+{
+  const auto luma = [&p](int x, int y) {
+    const uint32_t c = p.At(x, y);
+    return 0.299 * ((c >> 16) & 0xFF) + 0.587 * ((c >> 8) & 0xFF) + 0.114 * (c & 0xFF);
+  };
+  double energy = 0.0;
+  for (int y = 0; y + 1 < p.height; y += 2)
+    for (int x = 0; x + 1 < p.width; x += 2)
+    {
+      const double v[4] = {luma(x, y), luma(x + 1, y), luma(x, y + 1), luma(x + 1, y + 1)};
+      const double mean = (v[0] + v[1] + v[2] + v[3]) / 4.0;
+      for (double e : v)
+        energy += (e - mean) * (e - mean);
+    }
+  return energy;
+}
+
+// `p` enlarged to width x height by bilinear interpolation, as a host stretching the window would.
+Picture Enlarged(const Picture& p, int width, int height)
+{
+  Picture out;
+  out.width = width;
+  out.height = height;
+  out.pixels.resize(size_t(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+    {
+      const double sx = std::clamp((x + 0.5) * p.width / width - 0.5, 0.0, p.width - 1.0);
+      const double sy = std::clamp((y + 0.5) * p.height / height - 0.5, 0.0, p.height - 1.0);
+      const int x0 = int(sx), y0 = int(sy);
+      const int x1 = std::min(x0 + 1, p.width - 1), y1 = std::min(y0 + 1, p.height - 1);
+      const double fx = sx - x0, fy = sy - y0;
+      uint32_t c = 0xFF000000u;
+      for (int shift : {16, 8, 0})
+      {
+        const auto ch = [&](int px, int py) { return double((p.At(px, py) >> shift) & 0xFF); };
+        const double v = (ch(x0, y0) * (1 - fx) + ch(x1, y0) * fx) * (1 - fy) +
+                         (ch(x0, y1) * (1 - fx) + ch(x1, y1) * fx) * fy;
+        c |= uint32_t(std::lround(v)) << shift;
+      }
+      out.pixels[size_t(y) * width + x] = c;
+    }
+  return out;
+}
+
+// The larger panels are drawn at their own resolution: the right size, the controls of the
+// 100 % panel at the same places, and at 200 % far more fine detail (edges, grips, lettering,
+// the weave) than the 100 % picture stretched to the same size.
+TEST_F(SnapshotCli, LargerPanelsAreDrawnAtTheirOwnResolution)
+{
+  Picture small, middle, large;
+  ASSERT_TRUE(Snapshot("small", {"--scale", "1"}, small));
+  ASSERT_TRUE(Snapshot("middle", {"--scale", "1.5"}, middle));
+  ASSERT_TRUE(Snapshot("large", {"--scale", "2"}, large));
+  EXPECT_EQ(small.width, 432);
+  EXPECT_EQ(small.height, 357);
+  EXPECT_EQ(middle.width, 648);
+  EXPECT_EQ(middle.height, 536);
+  ASSERT_EQ(large.width, 864);
+  ASSERT_EQ(large.height, 714);
+
+  const double own = FineDetail(large);
+  const double stretched = FineDetail(Enlarged(small, large.width, large.height));
+  EXPECT_GT(own, 2.0 * stretched) << "200 %: " << own << ", 100 % enlarged: " << stretched;
+  // Same detail measure over the knobs alone: their grips and pointers are drawn anew too.
+  const Rect area = Rect{177, 29, 333, 65}.At(200);
+  const auto crop = [&area](const Picture& p) {
+    Picture part;
+    part.width = area.right - area.left;
+    part.height = area.bottom - area.top;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x)
+        part.pixels.push_back(p.At(x, y));
+    return part;
+  };
+  const Picture knobs = crop(large), knobsStretched = crop(Enlarged(small, large.width, large.height));
+  EXPECT_GT(FineDetail(knobs), 2.0 * FineDetail(knobsStretched));
 }
 
 // A preset reaches the panel through the effect record as a host's program change does.
@@ -257,6 +369,9 @@ TEST_F(SnapshotCli, BadUsageFailsWithOneLineAndWritesNothing)
     {2, {"--snapshot"}, "option '--snapshot' needs a value"},
     {2, {"--snapshot="}, "--snapshot needs a file name"},
     {2, {"--about"}, "--about goes with --snapshot PNG"},
+    {2, {"--scale", "2"}, "--scale goes with --snapshot PNG"},
+    {2, {"--snapshot", "panel.png", "--scale", "3"}, "--scale must be 1, 1.5 or 2, got '3'"},
+    {2, {"--snapshot", "panel.png", "--scale", "1,5"}, "--scale must be 1, 1.5 or 2, got '1,5'"},
     {2, {"--snapshot", "panel.png", "--about=yes"}, "option '--about' takes no value"},
     {2, {"--snapshot", "panel.png", "in.wav"}, "--snapshot writes only the picture"},
     {2, {"--snapshot", "panel.png", "-o", "out.wav"}, "--snapshot writes only the picture"},

@@ -4,7 +4,14 @@
     tools/artwork/make_artwork.py [output-directory]
 
 Writes background.png (432x357 RGB), orvanne_switch.png (30x60 RGBA, 2 frames),
-orvanne_knob.png (36x2340 RGBA, 65 frames) and orvanne_about.png (391x221 RGB).
+orvanne_knob.png (36x2340 RGBA, 65 frames) and orvanne_about.png (391x221 RGB), and the
+same four for the panel at 150 % and 200 % (background@1.5x.png, ..., background@2x.png).
+
+Every size is drawn from the same description in panel units (1 unit = 1 pixel at 100 %),
+sampled at that size's own resolution: the 200 % knob is a height field shaded at twice
+the density, its lettering set by cairo at twice the size, never an enlarged 100 % image.
+Positions the plug-in's layout uses snap to whole pixels with dev() below, the rule the
+editor's layout applies too, so the painted scales and the controls line up at 150 %.
 
 Flat parts (plates, lettering, outlines) are drawn with cairo; the three-dimensional
 parts (knob, toggle lever, jack, screws, badge) are height fields shaded per pixel with
@@ -48,6 +55,28 @@ ABOUT_W, ABOUT_H = 391, 221
 ABOUT_LOGO = tuple(c - ABOUT_POS[i % 2] for i, c in enumerate(LOGO_RECT))
 
 SUPERSAMPLE = 4
+
+# The panel's sizes: the factor and the suffix of its files' names.
+SCALES = [(1, ""), (1.5, "@1.5x"), (2, "@2x")]
+
+
+def dev(v, k):
+    """The pixel where panel coordinate v lands at scale k: rounded half up, as the
+    editor's layout rounds."""
+    return int(math.floor(v * k + 0.5))
+
+
+def pixel_coords(start, n, k, s=1):
+    """Panel coordinates of s samples per pixel across pixels start..start+n-1 at scale k.
+    Sample coordinate c stands for the pixel [c, c + 1): at scale 1 pixel i is sampled at
+    exactly i (and its sub-samples at i + q/s), which the 100 % images were made with."""
+    d = start + np.arange(n * s) / s
+    return (d + 0.5) / k - 0.5
+
+
+def pixel_grid(x0, y0, w, h, k, s=1):
+    """xs, ys arrays (h*s, w*s) of panel coordinates for the pixels from (x0, y0)."""
+    return np.meshgrid(pixel_coords(x0, w, k, s), pixel_coords(y0, h, k, s))
 
 # One light for everything: from the upper left, fairly high.
 LIGHT = np.array([-0.45, -0.62, 0.64])
@@ -211,10 +240,10 @@ def _hash(ix, iy, seed):
     return v.astype(np.float64) / 4294967296.0
 
 
-def value_noise(w, h, sx, sy, seed):
-    """Smooth value noise with cell size sx by sy pixels, values in [0, 1)."""
+def value_noise(xs, ys, sx, sy, seed):
+    """Smooth value noise with cell size sx by sy panel units at the sample coordinates
+    xs, ys; values in [0, 1)."""
     with np.errstate(over="ignore"):
-        ys, xs = np.mgrid[0:h, 0:w].astype(np.float64)
         fx, fy = xs / sx, ys / sy
         ix, iy = np.floor(fx).astype(np.int64), np.floor(fy).astype(np.int64)
         tx, ty = fx - ix, fy - iy
@@ -228,12 +257,12 @@ def value_noise(w, h, sx, sy, seed):
     return (a * (1 - tx) + b * tx) * (1 - ty) + (c * (1 - tx) + d * tx) * ty
 
 
-def fbm(w, h, base, octaves, seed):
-    total = np.zeros((h, w))
+def fbm(xs, ys, base, octaves, seed):
+    total = np.zeros(xs.shape)
     amp, norm = 1.0, 0.0
     cell = base
     for o in range(octaves):
-        total += amp * value_noise(w, h, cell, cell, seed + 17 * o)
+        total += amp * value_noise(xs, ys, cell, cell, seed + 17 * o)
         norm += amp
         amp *= 0.5
         cell /= 2.0
@@ -308,9 +337,10 @@ def shade(hf, spacing, albedo, specular, shininess, metal=None, gloss=0.0, shado
     return np.clip(colour, 0, 1)
 
 
-def supersampled_grid(size, s, centre):
-    """Sample coordinates (x, y) in pixels relative to centre, s samples per pixel."""
-    coords = (np.arange(size * s) + 0.5) / s
+def supersampled_grid(size, s, centre, k):
+    """Sample coordinates (x, y) in panel units relative to centre over a part size units
+    wide drawn at scale k, s samples per pixel."""
+    coords = (np.arange(int(size * k) * s) + 0.5) / (s * k)
     xs, ys = np.meshgrid(coords - centre[0], coords - centre[1])
     return xs, ys
 
@@ -361,11 +391,11 @@ KNOB_TAIL_V, KNOB_TAIL_R = -6.0, 5.2
 KNOB_TIP_V, KNOB_TIP_R = 14.4, 1.4
 
 
-def knob_frame(angle_deg):
-    """One 36x36 frame, premultiplied RGBA; angle clockwise from twelve o'clock."""
+def knob_frame(angle_deg, k):
+    """One frame 36 units square, premultiplied RGBA; angle clockwise from twelve o'clock."""
     s = SUPERSAMPLE
-    spacing = 1.0 / s
-    xs, ys = supersampled_grid(KNOB_SIZE, s, (KNOB_SIZE / 2, KNOB_SIZE / 2))
+    spacing = 1.0 / (s * k)
+    xs, ys = supersampled_grid(KNOB_SIZE, s, (KNOB_SIZE / 2, KNOB_SIZE / 2), k)
     th = math.radians(angle_deg)
     # v runs along the pointer, u across it.
     v = xs * math.sin(th) - ys * math.cos(th)
@@ -400,11 +430,11 @@ def knob_frame(angle_deg):
     return downsample(result, s)
 
 
-def make_knob(path):
+def make_knob(path, k):
     frames = []
     for i in range(KNOB_FRAMES):
         angle = -KNOB_SWEEP_DEG + 2 * KNOB_SWEEP_DEG * i / (KNOB_FRAMES - 1)
-        frames.append(knob_frame(angle))
+        frames.append(knob_frame(angle, k))
     write_png(path, to_rgba8(np.concatenate(frames, axis=0)))
 
 
@@ -423,10 +453,10 @@ def sd_hexagon(x, y, apothem):
     return dist * np.sign(py - apothem)
 
 
-def switch_frame(lever_up):
+def switch_frame(lever_up, k):
     s = SUPERSAMPLE
-    spacing = 1.0 / s
-    xs, ys = supersampled_grid(SWITCH_SIZE, s, (SWITCH_SIZE / 2, SWITCH_SIZE / 2))
+    spacing = 1.0 / (s * k)
+    xs, ys = supersampled_grid(SWITCH_SIZE, s, (SWITCH_SIZE / 2, SWITCH_SIZE / 2), k)
     r = np.hypot(xs, ys)
 
     washer = np.where(r < 11.0, 0.7 * rounded_profile(11.0 - r, 0.8), 0.0)
@@ -470,8 +500,8 @@ def switch_frame(lever_up):
     return downsample(result, s)
 
 
-def make_switch(path):
-    frames = [switch_frame(lever_up=False), switch_frame(lever_up=True)]
+def make_switch(path, k):
+    frames = [switch_frame(False, k), switch_frame(True, k)]
     write_png(path, to_rgba8(np.concatenate(frames, axis=0)))
 
 
@@ -480,12 +510,12 @@ def make_switch(path):
 # Panel parts shared by the background and the about panel
 # ---------------------------------------------------------------------------
 
-def render_part(size, build):
+def render_part(size, build, k):
     """Shade a small round part: build(xs, ys) answers (height, albedo, coverage,
     metal, gloss, specular); the result is premultiplied RGBA with its drop shadow."""
     s = SUPERSAMPLE
-    spacing = 1.0 / s
-    xs, ys = supersampled_grid(size, s, (size / 2, size / 2))
+    spacing = 1.0 / (s * k)
+    xs, ys = supersampled_grid(size, s, (size / 2, size / 2), k)
     hf, albedo, coverage, metal, gloss, specular = build(xs, ys)
     colour = shade(hf, spacing, albedo, specular, 40.0, metal=metal, gloss=gloss)
     part = premultiply(colour, coverage)
@@ -494,15 +524,18 @@ def render_part(size, build):
     return downsample(result, s)
 
 
-def place(canvas, layer, cx, cy):
-    """Composite a square part layer centred on (cx, cy); the centre must fall on a
-    pixel corner so the part keeps its supersampled anti-aliasing unshifted."""
+def place(canvas, layer, cx, cy, k, origin=(0, 0)):
+    """Composite a square part layer centred on (cx, cy), in the coordinates of a canvas
+    whose top left is the panel point origin; the part lands on whole pixels of the panel,
+    so a part that two images repeat (the badge) lines up in both."""
     size = layer.shape[0]
-    x0, y0 = int(round(cx - size / 2)), int(round(cy - size / 2))
+    ox, oy = origin
+    x0 = int(round((cx + ox) * k - size / 2)) - dev(ox, k)
+    y0 = int(round((cy + oy) * k - size / 2)) - dev(oy, k)
     over(canvas[y0:y0 + size, x0:x0 + size], layer)
 
 
-def jack_part():
+def jack_part(k):
     def build(xs, ys):
         r = np.hypot(xs, ys)
         washer = np.where(r < 9.5, 0.6 * rounded_profile(9.5 - r, 0.7), 0.0)
@@ -517,10 +550,10 @@ def jack_part():
         albedo[hole] = (0.02, 0.02, 0.02)
         metal = np.where(hole, 0.0, 0.95)
         return hf, albedo, (r < 9.5).astype(np.float64), metal, 0.0, np.where(hole, 0.1, 0.8)
-    return render_part(24, build)
+    return render_part(24, build, k)
 
 
-def screw_part():
+def screw_part(k):
     def build(xs, ys):
         r = np.hypot(xs, ys)
         head = np.where(r < 3.2, 0.4 + 1.0 * rounded_profile(3.2 - r, 1.6), 0.0)
@@ -531,10 +564,10 @@ def screw_part():
         albedo = np.empty(hf.shape + (3,))
         albedo[:] = (0.80, 0.78, 0.74)
         return hf, albedo, (r < 3.2).astype(np.float64), 0.9, 0.0, 0.7
-    return render_part(8, build)
+    return render_part(8, build, k)
 
 
-def jewel_part():
+def jewel_part(k):
     """Pilot lamp: a faceted red jewel in a chrome bezel, lit from inside."""
     def build(xs, ys):
         r = np.hypot(xs, ys)
@@ -550,10 +583,10 @@ def jewel_part():
         albedo[inside] = 0.0
         metal = np.where(inside, 0.0, 0.95)
         return hf, albedo, (r < 8.5).astype(np.float64), metal, np.where(inside, 0.35, 0.0), 0.9
-    layer = render_part(20, build)
+    layer = render_part(20, build, k)
     # Light from inside the jewel adds to whatever the surface reflects.
     s = SUPERSAMPLE
-    xs, ys = supersampled_grid(20, s, (10, 10))
+    xs, ys = supersampled_grid(20, s, (10, 10), k)
     r = np.hypot(xs, ys)
     glow = downsample(np.clip(1.0 - r / 6.0, 0, 1) ** 0.7 * (r < 6.0), s)
     layer[..., 0] += 0.85 * glow
@@ -581,18 +614,19 @@ def bell_path(ctx, cx, cy, size):
     ctx.restore()
 
 
-def badge_part():
+def badge_part(k):
     """The maker's mark: a round brass badge, black enamel field, raised bell."""
     size = 30
     s = SUPERSAMPLE
+    n = int(size * k)
 
     def bell(ctx):
         bell_path(ctx, size / 2, size / 2 + 0.5, 17.0)
         ctx.set_source_rgba(1, 1, 1, 1)
         ctx.fill()
 
-    relief = cairo_layer(size * s, size * s, lambda ctx: (ctx.scale(s, s), bell(ctx)))[..., 3]
-    relief = gaussian_blur(relief, 0.7 * s)
+    relief = cairo_layer(n * s, n * s, lambda ctx: (ctx.scale(s * k, s * k), bell(ctx)))[..., 3]
+    relief = gaussian_blur(relief, 0.7 * s * k)
 
     def build(xs, ys):
         r = np.hypot(xs, ys)
@@ -608,7 +642,7 @@ def badge_part():
         metal = np.where(enamel, 0.0, 0.9)
         gloss = np.where(enamel, 0.25, 0.0)
         return hf, albedo, (r < outer).astype(np.float64), metal, gloss, 0.8
-    return render_part(size, build)
+    return render_part(size, build, k)
 
 
 # ---------------------------------------------------------------------------
@@ -624,21 +658,25 @@ GRILLE_LOGO_CENTRE = (300, 164)  # centre of the baseline
 LABEL_BELOW_Y = 79.0
 
 
-def tolex(w, h):
+def tolex(xs, ys, k):
     """Black pebble-grain vinyl: a bumpy height field lit like the parts."""
-    bumps = 0.6 * fbm(w, h, 2.6, 2, 101) + 0.4 * fbm(w, h, 7.0, 2, 131)
+    bumps = 0.6 * fbm(xs, ys, 2.6, 2, 101) + 0.4 * fbm(xs, ys, 7.0, 2, 131)
     hf = 1.4 * bumps
-    albedo = np.empty((h, w, 3))
+    albedo = np.empty(xs.shape + (3,))
     albedo[:] = (0.085, 0.08, 0.078)
-    colour = shade(hf, 1.0, albedo, 0.12, 9.0, gloss=0.05, shadow=False)
+    colour = shade(hf, 1.0 / k, albedo, 0.12, 9.0, gloss=0.05, shadow=False)
     return colour
 
 
-def grille_cloth(w, h):
-    """Oxblood basket weave: every thread has its own shade, and a faint gold thread
-    runs every fifth thread both ways. Woven at 2x and reduced so it does not shimmer."""
+def grille_cloth(rect, k):
+    """Oxblood basket weave over the panel rectangle rect (x0, y0, x1, y1 in pixels at
+    scale k): every thread has its own shade, and a faint gold thread runs every fifth
+    thread both ways. Woven at twice the pixel density and reduced so it does not shimmer."""
     s = 2
-    ys, xs = np.mgrid[0:h * s, 0:w * s].astype(np.float64) / s
+    x0, y0, x1, y1 = rect
+    gx0, gy0 = GRILLE[:2]
+    xs, ys = pixel_grid(x0, y0, x1 - x0, y1 - y0, k, s)
+    xs, ys = xs - gx0, ys - gy0
     period = 1.5
     cx, cy = np.floor(xs / period).astype(np.int64), np.floor(ys / period).astype(np.int64)
     fx, fy = xs / period - cx, ys / period - cy
@@ -656,12 +694,9 @@ def grille_cloth(w, h):
     return downsample(colour, s)
 
 
-def speaker_shade(w, h, x0, y0):
+def speaker_shade(xs, ys):
     """Two speakers behind the cloth show through as slightly darker discs."""
-    ys, xs = np.mgrid[0:h, 0:w].astype(np.float64)
-    xs += x0
-    ys += y0
-    factor = np.ones((h, w))
+    factor = np.ones(xs.shape)
     for cx in (118.0, 314.0):
         cy = 224.0
         r = np.hypot(xs - cx, ys - cy)
@@ -672,12 +707,24 @@ def speaker_shade(w, h, x0, y0):
     return factor
 
 
-def brushed_plate(w, h):
-    streaks = 0.6 * value_noise(w, h, 60.0, 0.7, 301) + 0.4 * value_noise(w, h, 15.0, 0.5, 302)
-    ys = np.mgrid[0:h, 0:w][0].astype(np.float64) / h
-    tone = 0.93 + 0.1 * (streaks - 0.5) + 0.07 * (1 - ys)
+def brushed_plate(xs, ys):
+    streaks = 0.6 * value_noise(xs, ys, 60.0, 0.7, 301) + 0.4 * value_noise(xs, ys, 15.0, 0.5, 302)
+    tone = 0.93 + 0.1 * (streaks - 0.5) + 0.07 * (1 - ys / PANEL_H)
     gold = np.array([0.82, 0.69, 0.45])
     return np.clip(tone[..., None] * gold, 0, 1)
+
+
+def in_units(draw, k, origin=(0, 0)):
+    """draw(ctx) in panel units on a canvas at scale k whose top left is the panel point
+    origin (see place); at scale 1 from the panel's corner cairo is left untouched."""
+    ox, oy = origin
+
+    def scaled(ctx):
+        if k != 1:
+            ctx.translate(ox * k - dev(ox, k), oy * k - dev(oy, k))
+            ctx.scale(k, k)
+        return draw(ctx)
+    return scaled
 
 
 def paint_text(ctx, text, x, y, face, size, slant=cairo.FONT_SLANT_NORMAL,
@@ -693,8 +740,15 @@ def paint_text(ctx, text, x, y, face, size, slant=cairo.FONT_SLANT_NORMAL,
     ctx.show_text(text)
 
 
-def panel_lettering(ctx):
-    """Silkscreen on the control plate: border rule, labels and knob scales."""
+def control_centre(pos, size, k):
+    """Where the middle of a control placed at pos (panel units) ends up at scale k, in
+    panel units: its corner snaps to a pixel, its size does not."""
+    return tuple((dev(c, k) + size * k / 2) / k for c in pos)
+
+
+def panel_lettering(ctx, k):
+    """Silkscreen on the control plate: border rule, labels and knob scales, centred on
+    the controls as the editor places them."""
     ctx.set_source_rgb(*INK)
     x0, y0, x1, y1 = PLATE
     ctx.set_line_width(0.9)
@@ -703,11 +757,11 @@ def panel_lettering(ctx):
 
     label = dict(face=SERIF_FACE, size=11, slant=cairo.FONT_SLANT_ITALIC, weight=cairo.FONT_WEIGHT_BOLD)
     paint_text(ctx, "Input", JACK_CENTRE[0], LABEL_ABOVE_Y, **label)
-    sx = SWITCH_POS[0] + SWITCH_SIZE / 2
+    sx = control_centre(SWITCH_POS, SWITCH_SIZE, k)[0]
     paint_text(ctx, "Dirty", sx, LABEL_ABOVE_Y, **label)
     paint_text(ctx, "Clean", sx, LABEL_BELOW_Y, **label)
-    for (kx, ky), name in zip(KNOB_POSITIONS, KNOB_LABELS):
-        cx, cy = kx + KNOB_SIZE / 2, ky + KNOB_SIZE / 2
+    for pos, name in zip(KNOB_POSITIONS, KNOB_LABELS):
+        cx, cy = control_centre(pos, KNOB_SIZE, k)
         paint_text(ctx, name, cx, LABEL_BELOW_Y, **label)
         for i in range(11):
             a = math.radians(-KNOB_SWEEP_DEG + 2 * KNOB_SWEEP_DEG * i / 10)
@@ -724,29 +778,29 @@ def panel_lettering(ctx):
     paint_text(ctx, "Amplifier", 56, 59, **small)
 
 
-def plate_layer(w, h):
+def plate_layer(xs, ys, k):
     """Brushed plate with bevelled edges, as premultiplied RGBA over the whole panel."""
+    h, w = xs.shape
     x0, y0, x1, y1 = PLATE
-    mask = cairo_mask(w, h, lambda ctx: (rounded_rect(ctx, x0, y0, x1, y1, 4), ctx.fill()))
-    colour = brushed_plate(w, h)
-    inner = cairo_mask(w, h, lambda ctx: (rounded_rect(ctx, x0 + 1.5, y0 + 1.5, x1 - 1.5, y1 - 1.5, 3), ctx.fill()))
+    mask = cairo_mask(w, h, in_units(lambda ctx: (rounded_rect(ctx, x0, y0, x1, y1, 4), ctx.fill()), k))
+    colour = brushed_plate(xs, ys)
+    inner = cairo_mask(w, h, in_units(lambda ctx: (rounded_rect(ctx, x0 + 1.5, y0 + 1.5, x1 - 1.5, y1 - 1.5, 3), ctx.fill()), k))
     edge = mask - inner
-    ys = np.mgrid[0:h, 0:w][0].astype(np.float64)
     bevel = np.where(ys < (y0 + y1) / 2, 1.25, 0.6)
     colour = colour * (1 - edge[..., None]) + np.clip(colour * bevel[..., None], 0, 1) * edge[..., None]
     return premultiply(colour, mask)
 
 
-def recess_shadow(w, h, rect, radius, strength, sigma):
+def recess_shadow(w, h, rect, radius, strength, sigma, k):
     """Shade an opening as if its edge sat above the surface inside it."""
     x0, y0, x1, y1 = rect
-    outside = 1.0 - cairo_mask(w, h, lambda ctx: (rounded_rect(ctx, x0, y0, x1, y1, radius), ctx.fill()))
-    dx, dy = 1, 2
+    outside = 1.0 - cairo_mask(w, h, in_units(lambda ctx: (rounded_rect(ctx, x0, y0, x1, y1, radius), ctx.fill()), k))
+    dx, dy = int(round(1 * k)), int(round(2 * k))
     shifted = np.roll(np.roll(outside, dy, axis=0), dx, axis=1)
-    return 1.0 - strength * gaussian_blur(shifted, sigma) * (1 - outside)
+    return 1.0 - strength * gaussian_blur(shifted, sigma * k) * (1 - outside)
 
 
-def piping_layer(w, h, rect, radius):
+def piping_layer(w, h, rect, radius, k):
     """Cream welt piping around the grille: a lit cord over a dark seam."""
     x0, y0, x1, y1 = rect
 
@@ -762,50 +816,53 @@ def piping_layer(w, h, rect, radius):
         ctx.set_source_rgba(1.0, 0.96, 0.86, 0.7)
         ctx.set_line_width(0.9)
         ctx.stroke()
-    return cairo_layer(w, h, draw)
+    return cairo_layer(w, h, in_units(draw, k))
 
 
-def cabinet_shading(w, h):
+def cabinet_shading(xs, ys):
     """Rounded cabinet edges: light catches the top edge, the others fall off."""
-    ys, xs = np.mgrid[0:h, 0:w].astype(np.float64)
+    w, h = PANEL_W, PANEL_H
     edge = np.minimum.reduce([xs + 0.5, w - 0.5 - xs, h - 0.5 - ys])
     factor = 0.75 + 0.25 * smooth_step(0.0, 5.0, edge)
     top = np.exp(-(ys / 1.6) ** 2)
     return factor + 0.5 * top
 
 
-def grille_logo(w, h):
+def grille_logo(w, h, k):
     """The product's script logo on the cloth, rising slightly as old amplifier logos do."""
-    return cairo_layer(w, h, lambda ctx: script_logo(ctx, "Orvanne", *GRILLE_LOGO_CENTRE, 54, -6.0))
+    return cairo_layer(w, h, in_units(lambda ctx: script_logo(ctx, "Orvanne", *GRILLE_LOGO_CENTRE, 54, -6.0), k))
 
 
-def make_background(path):
-    w, h = PANEL_W, PANEL_H
-    canvas = tolex(w, h)
+def make_background(path, k):
+    w, h = dev(PANEL_W, k), dev(PANEL_H, k)
+    xs, ys = pixel_grid(0, 0, w, h, k)
+    canvas = tolex(xs, ys, k)
 
     gx0, gy0, gx1, gy1 = GRILLE
-    cloth = grille_cloth(gx1 - gx0, gy1 - gy0) * speaker_shade(gx1 - gx0, gy1 - gy0, gx0, gy0)[..., None]
+    cloth_rect = tuple(dev(c, k) for c in GRILLE)
+    cx0, cy0, cx1, cy1 = cloth_rect
+    cloth = grille_cloth(cloth_rect, k) * speaker_shade(xs[cy0:cy1, cx0:cx1], ys[cy0:cy1, cx0:cx1])[..., None]
     cloth_full = np.zeros((h, w, 3))
-    cloth_full[gy0:gy1, gx0:gx1] = cloth
-    cloth_mask = cairo_mask(w, h, lambda ctx: (rounded_rect(ctx, gx0, gy0, gx1, gy1, 6), ctx.fill()))
-    cloth_full *= recess_shadow(w, h, GRILLE, 6, 0.7, 2.0)[..., None]
+    cloth_full[cy0:cy1, cx0:cx1] = cloth
+    cloth_mask = cairo_mask(w, h, in_units(lambda ctx: (rounded_rect(ctx, gx0, gy0, gx1, gy1, 6), ctx.fill()), k))
+    cloth_full *= recess_shadow(w, h, GRILLE, 6, 0.7, 2.0, k)[..., None]
     over(canvas, premultiply(cloth_full, cloth_mask))
-    over(canvas, piping_layer(w, h, GRILLE, 6))
+    over(canvas, piping_layer(w, h, GRILLE, 6, k))
 
-    shadow = gaussian_blur(cairo_mask(w, h, lambda ctx: (rounded_rect(ctx, PLATE[0] + 1, PLATE[1] + 2, PLATE[2] + 1, PLATE[3] + 2, 4), ctx.fill())), 1.5)
+    shadow = gaussian_blur(cairo_mask(w, h, in_units(lambda ctx: (rounded_rect(ctx, PLATE[0] + 1, PLATE[1] + 2, PLATE[2] + 1, PLATE[3] + 2, 4), ctx.fill()), k)), 1.5 * k)
     over(canvas, premultiply(np.zeros((h, w, 3)), 0.7 * shadow))
-    over(canvas, plate_layer(w, h))
-    over(canvas, cairo_layer(w, h, panel_lettering))
+    over(canvas, plate_layer(xs, ys, k))
+    over(canvas, cairo_layer(w, h, in_units(lambda ctx: panel_lettering(ctx, k), k)))
 
-    place(canvas, jack_part(), *JACK_CENTRE)
-    place(canvas, jewel_part(), *JEWEL_CENTRE)
-    screw = screw_part()
+    place(canvas, jack_part(k), *JACK_CENTRE, k)
+    place(canvas, jewel_part(k), *JEWEL_CENTRE, k)
+    screw = screw_part(k)
     for sx, sy in [(PLATE[0] + 10, PLATE[1] + 10), (PLATE[2] - 10, PLATE[1] + 10),
                    (PLATE[0] + 10, PLATE[3] - 10), (PLATE[2] - 10, PLATE[3] - 10)]:
-        place(canvas, screw, sx, sy)
+        place(canvas, screw, sx, sy, k)
 
     lx0, ly0, lx1, ly1 = LOGO_RECT
-    place(canvas, badge_part(), (lx0 + lx1) / 2, (ly0 + ly1) / 2)
+    place(canvas, badge_part(k), (lx0 + lx1) / 2, (ly0 + ly1) / 2, k)
 
     def maker_name(ctx):
         ctx.select_font_face(SCRIPT_FACE, cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_NORMAL)
@@ -822,17 +879,14 @@ def make_background(path):
         ctx.text_path("Bellwright")
         ctx.set_source_rgb(0.86, 0.72, 0.45)
         ctx.fill()
-    over(canvas, cairo_layer(w, h, maker_name))
-    over(canvas, grille_logo(w, h))
+    over(canvas, cairo_layer(w, h, in_units(maker_name, k)))
+    over(canvas, grille_logo(w, h, k))
 
-    canvas *= cabinet_shading(w, h)[..., None]
+    canvas *= cabinet_shading(xs, ys)[..., None]
     write_png(path, to_rgb8(np.clip(canvas, 0, 1)))
 
 
 
-# ---------------------------------------------------------------------------
-# About panel
-# ---------------------------------------------------------------------------
 
 def script_logo(ctx, text, cx, baseline, size, angle_deg=0.0):
     """Cream script lettering with a dark keyline and a cast shadow."""
@@ -903,36 +957,43 @@ def about_lettering(ctx, version):
                slant=cairo.FONT_SLANT_ITALIC, align="right")
 
 
-def make_about(path, version):
+def make_about(path, version, k):
+    """The information panel; drawn in its own units (0, 0 at its corner), placed by the
+    editor at ABOUT_POS, so at 150 % its pixels are the panel's from dev(ABOUT_POS)."""
     w, h = ABOUT_W, ABOUT_H
-    bumps = fbm(w, h, 2.0, 2, 401)
-    albedo = np.empty((h, w, 3))
+    ax, ay = ABOUT_POS
+    x0, y0 = dev(ax, k), dev(ay, k)
+    pw, ph = dev(ax + w, k) - x0, dev(ay + h, k) - y0
+    xs, ys = pixel_grid(x0, y0, pw, ph, k)
+    xs, ys = xs - ax, ys - ay
+    bumps = fbm(xs, ys, 2.0, 2, 401)
+    albedo = np.empty((ph, pw, 3))
     albedo[:] = (0.075, 0.062, 0.055)
-    canvas = shade(0.5 * bumps, 1.0, albedo, 0.06, 8.0, gloss=0.06, shadow=False)
-    ys, xs = np.mgrid[0:h, 0:w].astype(np.float64)
+    canvas = shade(0.5 * bumps, 1.0 / k, albedo, 0.06, 8.0, gloss=0.06, shadow=False)
     glow = np.exp(-(((xs - w / 2) / (w * 0.45)) ** 2 + ((ys - 70) / (h * 0.5)) ** 2))
     canvas += 0.05 * glow[..., None] * np.array([1.0, 0.8, 0.55])
 
-    over(canvas, cairo_layer(w, h, lambda ctx: about_lettering(ctx, version)))
-    screw = screw_part()
+    over(canvas, cairo_layer(pw, ph, in_units(lambda ctx: about_lettering(ctx, version), k, ABOUT_POS)))
+    screw = screw_part(k)
     for sx, sy in [(18, 18), (w - 18, 18), (w - 18, h - 36)]:
-        place(canvas, screw, sx, sy)
+        place(canvas, screw, sx, sy, k, ABOUT_POS)
     lx0, ly0, lx1, ly1 = ABOUT_LOGO
-    place(canvas, badge_part(), (lx0 + lx1) / 2, (ly0 + ly1) / 2)
+    place(canvas, badge_part(k), (lx0 + lx1) / 2, (ly0 + ly1) / 2, k, ABOUT_POS)
 
     edge = np.minimum.reduce([xs + 0.5, w - 0.5 - xs, ys + 0.5, h - 0.5 - ys])
     canvas *= (0.6 + 0.4 * smooth_step(0.0, 3.0, edge))[..., None]
     write_png(path, to_rgb8(np.clip(canvas, 0, 1)), [("Version", version)])
 
 
-def check_png(path, width, height, colour_type):
+def check_png(path, width, height, colour_type, k):
     """The plug-in trusts these files blindly, so re-read what was written."""
     with open(path, "rb") as f:
         data = f.read()
     assert data[:8] == b"\x89PNG\r\n\x1a\n", path
     w, h, depth, ctype = struct.unpack(">IIBB", data[16:26])
     assert (w, h, depth, ctype) == (width, height, 8, colour_type), (path, w, h, depth, ctype)
-    assert len(data) < 200 * 1024, (path, len(data))
+    assert len(data) < 200 * 1024 * k * k, (path, len(data))
+
 
 
 def project_version(root):
@@ -960,17 +1021,20 @@ def main():
     version = project_version(root)
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "orvanne", "img")
     os.makedirs(out, exist_ok=True)
-    images = [
-        ("background.png", make_background, PANEL_W, PANEL_H, 2),
-        ("orvanne_switch.png", make_switch, SWITCH_SIZE, 2 * SWITCH_SIZE, 6),
-        ("orvanne_knob.png", make_knob, KNOB_SIZE, KNOB_FRAMES * KNOB_SIZE, 6),
-        ("orvanne_about.png", lambda path: make_about(path, version), ABOUT_W, ABOUT_H, 2),
-    ]
-    for name, make, width, height, colour_type in images:
-        path = os.path.join(out, name)
-        make(path)
-        check_png(path, width, height, colour_type)
-
+    for k, suffix in SCALES:
+        n = lambda size: int(size * k)
+        ax, ay = ABOUT_POS
+        images = [
+            ("background", lambda path: make_background(path, k), dev(PANEL_W, k), dev(PANEL_H, k), 2),
+            ("orvanne_switch", lambda path: make_switch(path, k), n(SWITCH_SIZE), 2 * n(SWITCH_SIZE), 6),
+            ("orvanne_knob", lambda path: make_knob(path, k), n(KNOB_SIZE), KNOB_FRAMES * n(KNOB_SIZE), 6),
+            ("orvanne_about", lambda path: make_about(path, version, k),
+             dev(ax + ABOUT_W, k) - dev(ax, k), dev(ay + ABOUT_H, k) - dev(ay, k), 2),
+        ]
+        for name, make, width, height, colour_type in images:
+            path = os.path.join(out, name + suffix + ".png")
+            make(path)
+            check_png(path, width, height, colour_type, k)
 
 if __name__ == "__main__":
     main()

@@ -80,6 +80,8 @@ bool CheckCombination(const Options& o)
     return true;
   if (o.about && o.snapshot.empty())
     return Fail("--about goes with --snapshot PNG");
+  if (o.scalePercent != 100 && o.snapshot.empty())
+    return Fail("--scale goes with --snapshot PNG");
   if (!o.snapshot.empty())
   {
     if (!o.inputs.empty() || !o.output.empty() || !o.outDir.empty() || !o.demoDir.empty())
@@ -159,7 +161,7 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
 
     static const char* const kWithValue[] = {"-o",      "--output", "--out-dir",    "--plugin", "--preset",
                                              "--set",   "--state",  "--save-state", "--demo",   "--block",
-                                             "--precision", "--tail", "--bits", "--snapshot", "--fxp", "--oversample", "--jobs",
+                                             "--precision", "--tail", "--bits", "--snapshot", "--scale", "--fxp", "--oversample", "--jobs",
                                              "--fxb",   "--save-fxp", "--save-fxb"};
     bool known = false;
     for (const char* candidate : kWithValue)
@@ -200,6 +202,18 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
       if (value.empty())
         return Fail("--snapshot needs a file name");
       o.snapshot = value;
+    }
+    else if (name == "--scale")
+    {
+      // Exactly the three sizes the panel has, written as the factor.
+      if (value == "1")
+        o.scalePercent = 100;
+      else if (value == "1.5")
+        o.scalePercent = 150;
+      else if (value == "2")
+        o.scalePercent = 200;
+      else
+        return Fail("--scale must be 1, 1.5 or 2, got '%s'", value.c_str());
     }
     else if (name == "--set")
     {
@@ -270,6 +284,7 @@ void PrintHelp()
         "   or: orvanne-render --list [--preset P] [--set NAME=VALUE]...\n"
         "   or: orvanne-render --demo DIR\n"
         "   or: orvanne-render --snapshot PNG [--preset P] [--set NAME=VALUE]... [--about]\n"
+        "                        [--scale 1|1.5|2]\n"
         "\n"
         "Runs audio files through the Orvanne amp plug-in. Mono files are rendered in mono,\n"
         "stereo files in stereo. Formats: WAV, FLAC, AIFF and Ogg Vorbis; the output format\n"
@@ -309,6 +324,7 @@ void PrintHelp()
         "                        and dirty.wav into DIR\n"
         "  --snapshot PNG        draw the editor panel with the settings above into PNG\n"
         "  --about               with --snapshot: the information panel open, as after a click\n"
+        "  --scale F             with --snapshot: the panel at 100 %, 150 % or 200 % (F = 1, 1.5, 2)\n"
         "                        on the logo\n"
         "  -h, --help            show this help\n"
         "  --version             show the program's version\n"

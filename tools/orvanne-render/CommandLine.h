@@ -48,6 +48,7 @@ struct Options
   int precision = 32;
   double tailSeconds = 0.0;
   SampleFormat bits = SampleFormat::Keep;
+  int scalePercent = 100; // --scale: the snapshot's panel size
   bool about = false; // --about: the snapshot shows the information panel
   bool list = false;
   bool force = false;

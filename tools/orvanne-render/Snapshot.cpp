@@ -7,6 +7,7 @@
 #include "Report.h"
 #include "Settings.h"
 #include "controls/IControl.h"
+#include "graphics/EditorScale.h"
 #include "graphics/IGraphicsBase.h"
 #include "orvanne/editor/EditorLayout.h"
 #include "raster/RasterBitmap.h"
@@ -26,8 +27,8 @@ namespace
 constexpr int kSnapshotOk = 0;
 constexpr int kSnapshotFailed = 1;
 
-// The middle of the maker's logo painted in the panel's lower left corner; a click there opens the
-// information panel.
+// The middle of the maker's logo painted in the panel's lower left corner, at 100 %; a click there
+// opens the information panel.
 constexpr int kLogoX = 39;
 constexpr int kLogoY = 297;
 
@@ -117,13 +118,16 @@ int RunSnapshot(const Options& options)
     return kSnapshotFailed;
   }
   ApplySettings(*instance, settings);
+  // Asked for as a host would, so that no player's default from a settings file changes the
+  // picture.
+  editor->SetHostScale(options.scalePercent / 100.0);
 
   // Drawn once first, as when the window opens: the information panel then listens only on the
   // logo, as it does on screen.
   DrawWholePanel(*editor);
   if (options.about)
   {
-    Click(*editor, kLogoX, kLogoY);
+    Click(*editor, ScaledPixels(kLogoX, options.scalePercent), ScaledPixels(kLogoY, options.scalePercent));
     // Added last, the information panel is the top control.
     IControl* overlay = editor->Control(editor->ControlCount() - 1);
     if (!overlay || overlay->Value() < 0.5)
