@@ -1,7 +1,8 @@
-; The Windows installer: the 64-bit plug-in into the shared VST 2 folder of 64-bit hosts, the
-; 32-bit one into that of 32-bit hosts (each a component the user may leave out), an uninstaller
-; and its Add/Remove Programs entry. Built by scripts/make-windows-packages:
-;   makensis -DVERSION=x.y.z -DDLL64=... -DDLL86=... -DREADME=... -DOUTFILE=... Orvanne.nsi
+; The Windows installer: the 64-bit VST 2 plug-in into the shared VST 2 folder of 64-bit hosts,
+; the 32-bit one into that of 32-bit hosts, the VST3 bundle (both widths' modules) into the
+; common VST3 folder of each width (each of the three a component the user may leave out), an
+; uninstaller and its Add/Remove Programs entry. Built by scripts/make-windows-packages:
+;   makensis -DVERSION=x.y.z -DDLL64=... -DDLL86=... -DBUNDLE=... -DREADME=... -DOUTFILE=... Orvanne.nsi
 ; Run silently with /S; /D=DIR (last on the command line, as NSIS wants it) picks the 64-bit
 ; folder, /VST32=DIR the 32-bit one.
 
@@ -67,12 +68,30 @@ Section "32-bit VST 2 plug-in (Orvanne_x86.dll)" Sec32
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Vst32Dll" "$Vst32Dir\Orvanne_x86.dll"
 SectionEnd
 
+; VST3 hosts look in the Common Files folder of their own width, %CommonProgramFiles%\VST3: on a
+; 64-bit Windows both get the bundle, whose Contents hold a module for each width.
+!macro InstallBundle folder key
+  SetOutPath "${folder}\VST3\Orvanne.vst3"
+  File /r "${BUNDLE}/*"
+  SetRegView 64
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "${key}" "${folder}\VST3\Orvanne.vst3"
+!macroend
+
+Section "VST3 plug-in (Orvanne.vst3)" Sec3
+  ${If} ${RunningX64}
+    !insertmacro InstallBundle "$COMMONFILES64" "Vst3Bundle64"
+    !insertmacro InstallBundle "$COMMONFILES32" "Vst3Bundle32"
+  ${Else}
+    !insertmacro InstallBundle "$COMMONFILES" "Vst3Bundle32"
+  ${EndIf}
+SectionEnd
+
 Section "-Uninstaller"
   SetOutPath "$AppDir"
   File "/oname=README.txt" "${README}"
   WriteUninstaller "$AppDir\Uninstall.exe"
   SetRegView 64
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} ${VERSION} (VST 2 plug-in)"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT} ${VERSION} (VST 2 and VST3 plug-in)"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${VENDOR}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$AppDir"
@@ -87,6 +106,11 @@ Section "-Uninstaller"
   ${EndIf}
   ${If} ${SectionIsSelected} ${Sec32}
     ${GetSize} "$Vst32Dir" "/M=Orvanne_x86.dll /S=0K" $1 $2 $3
+    IntOp $0 $0 + $1
+  ${EndIf}
+  ${If} ${SectionIsSelected} ${Sec3}
+    ReadRegStr $4 HKLM "${UNINSTALL_KEY}" "Vst3Bundle32"
+    ${GetSize} "$4" "/S=0K" $1 $2 $3
     IntOp $0 $0 + $1
   ${EndIf}
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
@@ -137,6 +161,21 @@ Function SkipUnless32
   ${EndIf}
 FunctionEnd
 
+; The bundle's files as the installer wrote them, then its folders when they are empty.
+!macro RemoveBundle key
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "${key}"
+  ${If} $0 != ""
+    Delete "$0\Contents\x86_64-win\Orvanne.vst3"
+    Delete "$0\Contents\x86-win\Orvanne.vst3"
+    Delete "$0\Contents\Resources\moduleinfo.json"
+    RMDir "$0\Contents\x86_64-win"
+    RMDir "$0\Contents\x86-win"
+    RMDir "$0\Contents\Resources"
+    RMDir "$0\Contents"
+    RMDir "$0"
+  ${EndIf}
+!macroend
+
 Section "Uninstall"
   ; Exactly the files this installer recorded; the VST folders themselves are shared.
   SetRegView 64
@@ -148,6 +187,8 @@ Section "Uninstall"
   ${If} $0 != ""
     Delete "$0"
   ${EndIf}
+  !insertmacro RemoveBundle "Vst3Bundle64"
+  !insertmacro RemoveBundle "Vst3Bundle32"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\Uninstall.exe"
   RMDir "$INSTDIR"
