@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "IStateChunk.h"
 #include "SampleConversion.h"
 #include "TextCopy.h"
 
@@ -73,6 +74,14 @@ char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 
 int Smaller(int a, int b) { return a < b ? a : b; }
 int Larger(int a, int b) { return a > b ? a : b; }
 
+// A NaN from a damaged chunk would silence the processing for good; it counts as below range.
+double ClampToRange(const IParameter& param, double v)
+{
+  if (std::isnan(v) || v < param.Min())
+    return param.Min();
+  return v > param.Max() ? param.Max() : v;
+}
+
 void ZeroScratch(GrowBuffer& scratch)
 {
   if (void* data = scratch.Data())
@@ -116,6 +125,7 @@ IEffectBase::~IEffectBase()
   mInputs.Empty(true);
   mOutputs.Empty(true);
   mChannelIO.Empty(true);
+  mSettings.Empty(true);
 }
 
 void IEffectBase::ParseChannelIO(const char* channelIOStr)
@@ -206,9 +216,7 @@ bool IEffectBase::MidiKeyLabel(int, char* text)
   return false;
 }
 
-bool IEffectBase::WriteState(IChunkBuffer& chunk) { return SerializeParamValues(chunk); }
-
-int IEffectBase::ReadState(const IChunkBuffer& chunk, int start) { return UnserializeParams(chunk, start); }
+void IEffectBase::InstanceSettingChanged(int32_t) {}
 
 // ---- Host-facing operations ----
 
@@ -363,7 +371,8 @@ void IEffectBase::AddPresetFromValues(const char* name, ...)
   {
     const double v = Param(i)->Kind() == Enumerated ? static_cast<double>(va_arg(values, int))
                                                     : va_arg(values, double);
-    slot->values.PutDouble(v);
+    if (IsProgramParam(i))
+      slot->values.PutDouble(v);
   }
   va_end(values);
 }
@@ -377,7 +386,8 @@ void IEffectBase::AddPresets(const PresetDef* presets, int count)
       return;
     ClaimUnusedPreset(slot, presets[p].name);
     for (int i = 0, n = ParamCount(); i < n; ++i)
-      slot->values.PutDouble(presets[p].values[i]);
+      if (IsProgramParam(i))
+        slot->values.PutDouble(presets[p].values[i]);
   }
 }
 
@@ -419,6 +429,7 @@ bool IEffectBase::LoadPreset(int index)
   if (ok)
   {
     mCurrentPreset = index;
+    mValuesBelongToPreset = true;
     SyncEditorFromParams();
   }
   return ok;
@@ -431,9 +442,17 @@ void IEffectBase::StoreCurrentPreset(const char* name)
     return;
   slot->values.Clear();
   SerializeParamValues(slot->values);
+  mValuesBelongToPreset = true;
   if (name && name[0])
     CopyBounded(slot->name, IPresetSlot::kNameSize, name);
 }
+
+void IEffectBase::KeepEditsInCurrentPreset()
+{
+  if (mValuesBelongToPreset)
+    StoreCurrentPreset(nullptr);
+}
+
 
 const char* IEffectBase::PresetName(int index) const
 {
@@ -455,7 +474,8 @@ bool IEffectBase::SerializeParamValues(IChunkBuffer& chunk)
   IScopedLock lock(mLock);
   bool ok = true;
   for (int i = 0, n = ParamCount(); i < n && ok; ++i)
-    ok = chunk.PutDouble(Param(i)->Value());
+    if (IsProgramParam(i))
+      ok = chunk.PutDouble(Param(i)->Value());
   return ok;
 }
 
@@ -466,6 +486,8 @@ int IEffectBase::UnserializeParams(const IChunkBuffer& chunk, int start)
   const int n = ParamCount();
   for (int i = 0; i < n && position >= 0; ++i)
   {
+    if (!IsProgramParam(i))
+      continue;
     IParameter* param = Param(i);
     TracePoint("IEffectBase::UnserializeParams", __LINE__, "%d %s", i, param->NameText());
     double v = 0.0;
@@ -473,16 +495,175 @@ int IEffectBase::UnserializeParams(const IChunkBuffer& chunk, int start)
       position += 8;
     else
       position = -1;
-    // A NaN from a damaged chunk would silence the processing for good; it counts as below range.
-    if (std::isnan(v) || v < param->Min())
-      v = param->Min();
-    else if (v > param->Max())
-      v = param->Max();
-    param->SetValue(v);
+    param->SetValue(ClampToRange(*param, v));
   }
   for (int i = 0; i < n; ++i)
     ParamChanged(i);
   return position;
+}
+
+// ---- State and instance settings ----
+
+bool IEffectBase::WriteStateChunk(IChunkBuffer& chunk)
+{
+  IScopedLock lock(mLock);
+  chunk.Clear();
+  bool ok = chunk.PutInt32LE(state_chunk::kMarker) && chunk.PutInt32LE(state_chunk::kVersion) &&
+            chunk.PutInt32LE(ProgramParamCount()) && SerializeParamValues(chunk);
+  const int lengthAt = chunk.Size();
+  ok = ok && chunk.PutInt32LE(0);
+  for (int i = 0, n = mSettings.Count(); i < n && ok; ++i)
+  {
+    const SettingSlot* setting = mSettings.Get(i);
+    ok = chunk.PutInt32LE(setting->tag);
+    if (setting->param >= 0)
+      ok = ok && chunk.PutInt32LE(8) && chunk.PutDouble(Param(setting->param)->Value());
+    else
+      ok = ok && chunk.PutInt32LE(4) && chunk.PutInt32LE(setting->value);
+  }
+  if (!ok)
+    return false;
+  // The settings' length, known only now, goes in front of them.
+  unsigned char* length = chunk.Bytes() + lengthAt;
+  const uint32_t bytes = static_cast<uint32_t>(chunk.Size() - lengthAt - 4);
+  for (int b = 0; b < 4; ++b)
+    length[b] = static_cast<unsigned char>(bytes >> (8 * b));
+  return true;
+}
+
+bool IEffectBase::ReadStateChunk(const unsigned char* bytes, int size)
+{
+  IScopedLock lock(mLock);
+  IStateChunkReader reader;
+  if (!reader.Parse(bytes, size, ProgramParamCount()))
+    return false;
+  // Every setting's new value is settled before anything changes.
+  const int nSettings = mSettings.Count();
+  GrowBuffer restored;
+  if (nSettings > 0 && !restored.Resize(nSettings * static_cast<int>(sizeof(double))))
+    return false;
+  double* values = restored.As<double>();
+  for (int i = 0; i < nSettings; ++i)
+  {
+    const SettingSlot* setting = mSettings.Get(i);
+    const unsigned char* payload = nullptr;
+    int payloadSize = 0;
+    const int found = reader.FindSetting(setting->tag, payload, payloadSize);
+    if (found > 1)
+      return false;
+    values[i] = setting->initial;
+    if (found == 0)
+      continue;
+    if (payloadSize != (setting->param >= 0 ? 8 : 4))
+      return false;
+    if (setting->param >= 0)
+    {
+      values[i] = IChunkBuffer::DecodeDouble(payload);
+      if (!std::isfinite(values[i]))
+        return false;
+    }
+    else
+      values[i] = IChunkBuffer::DecodeInt32LE(payload);
+  }
+
+  for (int i = 0, v = 0, n = ParamCount(); i < n; ++i)
+    if (IsProgramParam(i))
+      Param(i)->SetValue(ClampToRange(*Param(i), reader.Value(v++)));
+  for (int i = 0; i < nSettings; ++i)
+  {
+    SettingSlot* setting = mSettings.Get(i);
+    if (setting->param >= 0)
+      Param(setting->param)->SetValue(ClampToRange(*Param(setting->param), values[i]));
+  }
+  for (int i = 0, n = ParamCount(); i < n; ++i)
+    ParamChanged(i);
+  for (int i = 0; i < nSettings; ++i)
+  {
+    SettingSlot* setting = mSettings.Get(i);
+    if (setting->param >= 0)
+      continue;
+    const int32_t value = static_cast<int32_t>(values[i]);
+    const int32_t clamped = value < setting->min ? setting->min : value > setting->max ? setting->max : value;
+    if (clamped != setting->value)
+    {
+      setting->value = clamped;
+      InstanceSettingChanged(setting->tag);
+    }
+  }
+  NoteValuesEdited();
+  SyncEditorFromParams();
+  return true;
+}
+
+IEffectBase::SettingSlot* IEffectBase::FindSetting(int32_t tag) const
+{
+  for (int i = 0, n = mSettings.Count(); i < n; ++i)
+    if (mSettings.Get(i)->tag == tag)
+      return mSettings.Get(i);
+  return nullptr;
+}
+
+bool IEffectBase::AddSetting(const SettingSlot& setting)
+{
+  if (FindSetting(setting.tag))
+    return false;
+  SettingSlot* added = new SettingSlot(setting);
+  if (mSettings.Add(added))
+    return true;
+  delete added;
+  return false;
+}
+
+bool IEffectBase::DeclareParamSetting(int index, int32_t tag)
+{
+  const IParameter* param = Param(index);
+  if (!param || !IsProgramParam(index))
+    return false;
+  return AddSetting(SettingSlot{tag, index, param->Value(), 0, 0, 0});
+}
+
+bool IEffectBase::DeclareInstanceSetting(int32_t tag, int32_t initial, int32_t min, int32_t max)
+{
+  if (min > max)
+    return false;
+  const int32_t value = initial < min ? min : initial > max ? max : initial;
+  return AddSetting(SettingSlot{tag, -1, static_cast<double>(value), min, max, value});
+}
+
+bool IEffectBase::SetInstanceSetting(int32_t tag, int32_t value)
+{
+  IScopedLock lock(mLock);
+  SettingSlot* setting = FindSetting(tag);
+  if (!setting || setting->param >= 0)
+    return false;
+  setting->value = value < setting->min ? setting->min : value > setting->max ? setting->max : value;
+  return true;
+}
+
+int32_t IEffectBase::InstanceSetting(int32_t tag, int32_t fallback) const
+{
+  const SettingSlot* setting = FindSetting(tag);
+  if (!setting)
+    return fallback;
+  if (setting->param < 0)
+    return setting->value;
+  return static_cast<int32_t>(std::lround(Param(setting->param)->Value()));
+}
+
+bool IEffectBase::IsProgramParam(int index) const
+{
+  for (int i = 0, n = mSettings.Count(); i < n; ++i)
+    if (mSettings.Get(i)->param == index)
+      return false;
+  return index >= 0 && index < ParamCount();
+}
+
+int IEffectBase::ProgramParamCount() const
+{
+  int count = 0;
+  for (int i = 0, n = ParamCount(); i < n; ++i)
+    count += IsProgramParam(i) ? 1 : 0;
+  return count;
 }
 
 // ---- Host identification ----

@@ -110,8 +110,9 @@ public:
   // Sends the message straight back to the host.
   virtual void MidiMessageIn(const IMidiMessage& msg);
   virtual bool MidiKeyLabel(int key, char* text);
-  virtual bool WriteState(IChunkBuffer& chunk);
-  virtual int ReadState(const IChunkBuffer& chunk, int start);
+  // Called under the plug-in lock when reading a state changed an instance setting that is not
+  // a parameter, so the product can apply it (see "Instance settings" below).
+  virtual void InstanceSettingChanged(int32_t tag);
   // The host-facing operations hand over to the connected host.
   void BeginHostGesture(int index) override;
   virtual void ReportParamToHost(int index, double normalised);
@@ -178,20 +179,73 @@ public:
   // point's values against its format, so a diagnostic build that prints them prints them right.
   void TracePoint(const char* function, int line, const char* format, ...) ORV_PRINTF_FORMAT(4, 5);
 
-  // Presets. One value per parameter: a double, or an int for Enumerated parameters.
+  // ---- State ----
+  // The whole state of the instance as one chunk (IStateChunk.h has the format): the program
+  // parameters' values and the instance settings. VST 2 hosts receive it through effGetChunk,
+  // VST 3 hosts as the component state: the same bytes everywhere. Replaces what `chunk` held;
+  // false if it could not grow.
+  bool WriteStateChunk(IChunkBuffer& chunk);
+  // Restores a state written by WriteStateChunk of this or an earlier release (1.0 chunks and
+  // their bare values included). Every byte is checked before any is trusted: a chunk that is
+  // malformed, of an unknown major version, holds a value that is not finite or a known setting
+  // of the wrong size is refused whole (false) and nothing changes. Values outside a range are
+  // clamped; settings the chunk does not carry return to their fresh values, and those this
+  // release does not know are skipped. The restored values belong to the current program.
+  bool ReadStateChunk(const unsigned char* bytes, int size);
+
+  // ---- Instance settings ----
+  // Settings of the instance rather than of a program, such as the processing quality or the
+  // editor's scale: selecting, storing or filling a program neither reads nor changes them, and
+  // the state chunk carries each as a tagged field after the parameter values, so a later release
+  // adds settings without another change of format. A tag is four characters packed like a
+  // plug-in ID (first character in the high byte), unique among the product's settings. Declare
+  // every setting in the product's constructor, before presets are filled and before a host can
+  // ask for a state; they are read and changed under the plug-in lock like parameters.
+  //
+  // Parameter `index` (already defined) becomes a setting saved under `tag`: programs leave it out
+  // (its value in PresetDef tables and AddPresetFromValues is skipped), the host still sees and
+  // sets it as a parameter. Its fresh value is its value now. False for an index without a
+  // parameter or a tag already declared.
+  bool DeclareParamSetting(int index, int32_t tag);
+  // A setting that is no parameter: an integer in [min, max], `initial` in a fresh instance. The
+  // product stores it with SetInstanceSetting and hears of a restored value through
+  // InstanceSettingChanged. False for a tag already declared or an empty range.
+  bool DeclareInstanceSetting(int32_t tag, int32_t initial, int32_t min, int32_t max);
+  // Clamps `value` to the setting's range; false for a tag not declared by DeclareInstanceSetting.
+  bool SetInstanceSetting(int32_t tag, int32_t value);
+  // The current value of a setting of either kind (a parameter setting's value rounded to a whole
+  // number), or `fallback` for a tag not declared.
+  int32_t InstanceSetting(int32_t tag, int32_t fallback = 0) const;
+  // Whether programs hold parameter `index`: every parameter that is not a setting.
+  bool IsProgramParam(int index) const;
+  int ProgramParamCount() const;
+
+  // ---- Programs ----
+  // Presets. One value per parameter: a double, or an int for Enumerated parameters; the values
+  // of parameter settings are consumed and skipped.
   void AddPresetFromValues(const char* name, ...);
   void AddPresetsFromCurrent(const char* name, int count);
   // Fills the first empty slots, one per entry, in order.
   void AddPresets(const PresetDef* presets, int count);
   void EnsureOnePreset();
   bool LoadPreset(int index);
+  // Stores the current values into the current program, which they then belong to.
   void StoreCurrentPreset(const char* name);
+  // The current values belong to the current program once it was loaded, named or stored, or the
+  // values were edited (by the host, the editor or a restored state) since: only a fresh
+  // instance's untouched values do not. Edits reach the current program when the host selects
+  // another one or takes a bank, so switching programs away and back keeps them and a host that
+  // saves a bank by walking the programs finds them.
+  void NoteValuesEdited() { mValuesBelongToPreset = true; }
+  // Stores the current values into the current program if they belong to it: adaptors call it
+  // before a host's program change and before handing over a bank.
+  void KeepEditsInCurrentPreset();
   const char* PresetName(int index) const;
   int PresetCount() const { return mPresets.Count(); }
   int CurrentPreset() const { return mCurrentPreset; }
   // `out` must hold IPresetSlot::kNameSize bytes.
   void NextUserPresetName(char* out);
-  // Appends one little-endian double per parameter; false if the chunk could not grow.
+  // Appends one little-endian double per program parameter; false if the chunk could not grow.
   bool SerializeParamValues(IChunkBuffer& chunk);
   // Position after the last value read, or -1 when the chunk ran out.
   int UnserializeParams(const IChunkBuffer& chunk, int start);
@@ -229,6 +283,15 @@ public:
 
 private:
   void ParseChannelIO(const char* channelIOStr);
+  struct SettingSlot
+  {
+    int32_t tag;
+    int param; // -1 for a setting that is no parameter
+    double initial;
+    int32_t min, max, value;
+  };
+  SettingSlot* FindSetting(int32_t tag) const;
+  bool AddSetting(const SettingSlot& setting);
   IPresetSlot* FirstUnusedPreset() const;
   void ClaimUnusedPreset(IPresetSlot* slot, const char* name);
   bool FillPresetFromCurrent(IPresetSlot* slot, const char* name);
@@ -262,6 +325,8 @@ private:
   IEffectHost* mHost = nullptr;
   PtrArray<IPresetSlot> mPresets;
   int mCurrentPreset = 0;
+  bool mValuesBelongToPreset = false;
+  PtrArray<SettingSlot> mSettings;
   GrowBuffer mInputPtrs;  // double*, one per input channel
   GrowBuffer mOutputPtrs; // double*, one per output channel
   PtrArray<IInputChannel> mInputs;

@@ -10,20 +10,10 @@
 
 namespace
 {
-constexpr int32_t kStateMarker = 0x70666674;
-constexpr int32_t kStateVersion = 0x10000;
 constexpr VstIntPtr kIdentifyCode = 0x4E764566; // 'NvEf'
 constexpr VstIntPtr kVendorSpecificReply = 0xBEEF;
 constexpr int kVendorSpecificDisplay = 7;
 constexpr int kMidiKeyNameSize = 64;
-
-// Whether `n` bytes at `bytes` lie (partly) inside the chunk's storage.
-bool Overlaps(const IChunkBuffer& chunk, const void* bytes, int n)
-{
-  const uintptr_t own = reinterpret_cast<uintptr_t>(chunk.Bytes());
-  const uintptr_t at = reinterpret_cast<uintptr_t>(bytes);
-  return own && n > 0 && at < own + static_cast<uintptr_t>(chunk.Size()) && own < at + static_cast<uintptr_t>(n);
-}
 
 // Host integers arrive pointer-sized; anything outside int range is no valid index or size.
 bool FitsInt(VstIntPtr v)
@@ -244,12 +234,6 @@ bool IEffectVST::ForwardEventToHost(VstEvent* event)
   return HostCall(audioMasterProcessEvents, 0, 0, &events, 0.0f) == 1;
 }
 
-bool IEffectVST::BeginStateChunk(IChunkBuffer& chunk)
-{
-  chunk.Clear();
-  return chunk.PutInt32LE(kStateMarker) && chunk.PutInt32LE(kStateVersion);
-}
-
 // ---- Audio and parameter callbacks ----
 // ProcessFloat and ProcessDouble hold the plug-in lock for the whole block themselves, so a
 // plug-in without MIDI takes it once per callback.
@@ -380,7 +364,6 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
       char name[kVstMaxProgNameLen];
       CopyBounded(name, sizeof name, text);
       mProduct->StoreCurrentPreset(name);
-      mValuesFromCurrentPreset = true;
     }
     return 0;
   case effGetProgramName:
@@ -527,12 +510,12 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
 
 void IEffectVST::SetProgram(VstIntPtr index)
 {
-  // Edits to a program the host loaded survive switching away and back; values that never came
-  // from the current program (a fresh instance's defaults, a restored bank) are not stored over it.
-  if (!mProduct->DoesStateChunks() && mValuesFromCurrentPreset)
-    mProduct->StoreCurrentPreset(nullptr);
-  if (FitsInt(index) && mProduct->LoadPreset(static_cast<int>(index)))
-    mValuesFromCurrentPreset = true;
+  // A plug-in that keeps its programs as chunks is handed each one whole by the host; the others
+  // keep the edits of the current program when the host switches away, and find them on return.
+  if (!mProduct->DoesStateChunks())
+    mProduct->KeepEditsInCurrentPreset();
+  if (FitsInt(index))
+    mProduct->LoadPreset(static_cast<int>(index));
 }
 
 VstIntPtr IEffectVST::GetChunk(VstInt32 index, void** data)
@@ -540,74 +523,23 @@ VstIntPtr IEffectVST::GetChunk(VstInt32 index, void** data)
   if (!data)
     return 0;
   const bool bank = index == 0;
+  if (bank)
+    mProduct->KeepEditsInCurrentPreset();
   IChunkBuffer& chunk = bank ? mBankChunk : mProgramChunk;
-  if (!BeginStateChunk(chunk))
-    return 0;
-  if (bank && mValuesFromCurrentPreset)
-    mProduct->StoreCurrentPreset(nullptr);
-  if (!mProduct->WriteState(chunk) || chunk.Size() == 0)
+  if (!mProduct->WriteStateChunk(chunk) || chunk.Size() == 0)
     return 0;
   *data = chunk.Bytes();
   return chunk.Size();
 }
 
-bool IEffectVST::AcceptableState(const unsigned char* bytes, int size, int& position, int& version) const
+VstIntPtr IEffectVST::SetChunk(VstInt32 /*index*/, VstIntPtr size, const void* data)
 {
-  position = 0;
-  version = 0;
-  if (size >= 4 && IChunkBuffer::DecodeInt32LE(bytes) == kStateMarker)
-  {
-    if (size < 8)
-      return false;
-    version = IChunkBuffer::DecodeInt32LE(bytes + 4);
-    position = 8;
-  }
-  const int count = mProduct->ParamCount();
-  if (size - position != 8 * count)
-    return false;
-  for (int i = 0; i < count; ++i)
-    if (!std::isfinite(IChunkBuffer::DecodeDouble(bytes + position + 8 * i)))
-      return false;
-  return true;
-}
-
-VstIntPtr IEffectVST::SetChunk(VstInt32 index, VstIntPtr size, const void* data)
-{
-  // Only a complete, finite state is applied; anything else is refused before a value changes,
-  // and never more than the host's `size` bytes are read.
+  // The core checks the whole state before it changes a value and reads no more than the host's
+  // `size` bytes. It keeps nothing of them, so a host may hand back the very bytes effGetChunk
+  // gave it.
   if (!data || size < 0 || size > kMaxChunkBytes)
     return 0;
-  const int n = static_cast<int>(size);
-  int position, version;
-  if (!AcceptableState(static_cast<const unsigned char*>(data), n, position, version))
-    return 0;
-  const bool bank = index == 0;
-  IChunkBuffer& chunk = bank ? mBankChunk : mProgramChunk;
-  // A host may pass back the bytes effGetChunk handed out, which live in this very chunk:
-  // emptying it could free them, so such bytes are copied out first.
-  IChunkBuffer held;
-  const void* source = data;
-  if (Overlaps(chunk, source, n))
-  {
-    if (!held.PutBytes(source, n))
-      return 0;
-    source = held.Bytes();
-  }
-  chunk.Clear();
-  if (n > 0 && !chunk.PutBytes(source, n))
-    return 0;
-  const int result = mProduct->ReadState(chunk, position);
-  if (!(bank && version >= kStateVersion))
-  {
-    mProduct->StoreCurrentPreset(nullptr);
-    mValuesFromCurrentPreset = true;
-  }
-  else
-    mValuesFromCurrentPreset = false;
-  if (result < 0)
-    return 0;
-  mProduct->SyncEditorFromParams();
-  return 1;
+  return mProduct->ReadStateChunk(static_cast<const unsigned char*>(data), static_cast<int>(size)) ? 1 : 0;
 }
 
 VstIntPtr IEffectVST::ProcessEvents(const VstEvents* events)

@@ -41,8 +41,6 @@ public:
   void HostSpecificSetup();
   // Hands a host event that is not MIDI back to the host unchanged.
   bool ForwardEventToHost(VstEvent* event);
-  // Empties the chunk and writes the state header (marker, version); false if it could not grow.
-  bool BeginStateChunk(IChunkBuffer& chunk);
 
   AEffect* Effect() { return &mEffect; }
   IEffectBase* Product() const { return mProduct; }
@@ -70,8 +68,6 @@ private:
   void SetProgram(VstIntPtr index);
   VstIntPtr GetChunk(VstInt32 index, void** data);
   VstIntPtr SetChunk(VstInt32 index, VstIntPtr size, const void* data);
-  // Whether `bytes` hold a complete, finite set of parameter values in the state format.
-  bool AcceptableState(const unsigned char* bytes, int size, int& position, int& version) const;
   VstIntPtr ProcessEvents(const VstEvents* events);
   VstIntPtr CanDo(const char* query);
   VstIntPtr PinProperties(VstPinProperties* pin, int index, int count, const char* format);
@@ -84,10 +80,7 @@ private:
   VstSpeakerArrangement mInputArrangement;
   VstSpeakerArrangement mOutputArrangement;
   bool mHostSetupDone = false;
-  // True once the current values belong to the current program (it was loaded, named or
-  // restored), so storing them back into that slot cannot overwrite a factory program with
-  // values that never came from it.
-  bool mValuesFromCurrentPreset = false;
+  // What effGetChunk handed out last, which the host reads until its next call.
   IChunkBuffer mProgramChunk;
   IChunkBuffer mBankChunk;
   AEffect mEffect;

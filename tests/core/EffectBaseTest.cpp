@@ -99,10 +99,10 @@ TEST(IEffectBase, DefaultMidiAndStateOperations)
   EXPECT_STREQ(label, "");
 
   IChunkBuffer chunk;
-  EXPECT_TRUE(effect.WriteState(chunk));
-  EXPECT_EQ(chunk.Size(), 16);
+  EXPECT_TRUE(effect.WriteStateChunk(chunk));
+  EXPECT_EQ(chunk.Size(), 16 + 2 * 8);
   effect.Param(0)->SetValue(0.9);
-  EXPECT_EQ(effect.ReadState(chunk, 0), 16);
+  EXPECT_TRUE(effect.ReadStateChunk(chunk.Bytes(), chunk.Size()));
   EXPECT_EQ(effect.Param(0)->Value(), 0.5);
 
   effect.ApplyLatency(64);

@@ -215,11 +215,11 @@ TEST_F(Presets, StateRoundTripsBetweenInstances)
   effect.Param(0)->SetValue(0.123456789);
   effect.Param(1)->SetValue(0.0);
   IChunkBuffer chunk;
-  ASSERT_TRUE(effect.WriteState(chunk));
+  ASSERT_TRUE(effect.WriteStateChunk(chunk));
 
   TestEffect other(2, "1-1 2-2", 16);
   DefineLevelAndChannel(other);
-  EXPECT_EQ(other.ReadState(chunk, 0), chunk.Size());
+  EXPECT_TRUE(other.ReadStateChunk(chunk.Bytes(), chunk.Size()));
   EXPECT_EQ(other.Param(0)->Value(), 0.123456789);
   EXPECT_EQ(other.Param(1)->Value(), 0.0);
 }

@@ -461,12 +461,12 @@ TEST_F(RenderCli, StateRoundTripsThroughAFile)
   ASSERT_EQ(saved.status, 0) << saved.err;
   EXPECT_EQ(saved.err, "");
 
-  // The plug-in's own chunk: marker, version, then the five values.
+  // The plug-in's own chunk: marker, version, the count of values, then the five values.
   const std::string bytes = Slurp(Path("amp.state"));
-  ASSERT_EQ(bytes.size(), 48u);
-  EXPECT_EQ(bytes.substr(0, 8), std::string("\x74\x66\x66\x70\x00\x00\x01\x00", 8));
+  ASSERT_EQ(bytes.size(), 56u);
+  EXPECT_EQ(bytes.substr(0, 12), std::string("\x74\x66\x66\x70\x00\x01\x01\x00\x05\x00\x00\x00", 12));
   double values[5];
-  memcpy(values, bytes.data() + 8, sizeof values);
+  memcpy(values, bytes.data() + 12, sizeof values);
   EXPECT_EQ(values[0], 0.25);
   EXPECT_EQ(values[1], 0.75);
   EXPECT_EQ(values[2], 0.5);

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 
+#include "StateBytes.h"
 #include "VstTestSupport.h"
 
 namespace
@@ -45,16 +46,16 @@ TEST(StateChunk, SavedBytesAndRoundTrip)
   RecordingHost host;
   EffectPtr e(CreateTestEffect());
   std::vector<unsigned char> fresh = SaveChunk(e.get(), 1);
-  EXPECT_EQ(fresh, StateChunk({0.5, 0.5, 0.5, 0.5, 1.0}));
+  EXPECT_EQ(fresh, StateBytes::Current({0.5, 0.5, 0.5, 0.5, 1.0}));
   EXPECT_EQ(Dispatch(e.get(), effGetChunk, 0, 0, nullptr), 0);
 
   e->setParameter(e.get(), 0, 0.25f);
   e->setParameter(e.get(), 4, 0.0f);
   std::vector<unsigned char> edited = SaveChunk(e.get(), 0);
-  ASSERT_EQ(edited.size(), 48u);
+  ASSERT_EQ(edited.size(), 56u);
 
   EffectPtr other(CreateTestEffect());
-  EXPECT_EQ(LoadChunk(other.get(), 0, edited, 48), 1);
+  EXPECT_EQ(LoadChunk(other.get(), 0, edited, 56), 1);
   EXPECT_EQ(Values(other.get()), Values(e.get()));
   // Bare values without the header are accepted as well.
   EXPECT_EQ(LoadChunk(other.get(), 1, StateChunk({0.1, 0.2, 0.3, 0.4, 1.0}, false), 40), 1);
@@ -145,7 +146,7 @@ TEST(StateChunk, HostHandsBackThePointerItWasGiven)
       SCOPED_TRACE(index);
       void* data = nullptr;
       const VstIntPtr size = Dispatch(e.get(), effGetChunk, index, 0, &data);
-      ASSERT_EQ(size, 8 + 8 * WideEffect::kParams);
+      ASSERT_EQ(size, 16 + 8 * WideEffect::kParams);
       EXPECT_EQ(Dispatch(e.get(), effSetChunk, index, size, data), 1);
       EXPECT_EQ(Values(e.get()), saved);
     }

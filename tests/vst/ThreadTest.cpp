@@ -46,7 +46,8 @@ std::vector<double> ChunkValues(const void* data, VstIntPtr size)
 {
   std::vector<double> v;
   const unsigned char* b = static_cast<const unsigned char*>(data);
-  for (VstIntPtr pos = 8; pos + 8 <= size; pos += 8)
+  // The values follow the marker, the version and their count; the settings' length ends them.
+  for (VstIntPtr pos = 12; pos + 8 <= size - 4; pos += 8)
   {
     uint64_t bits = 0;
     for (int i = 7; i >= 0; --i)
@@ -95,7 +96,7 @@ TEST(Threads, SavedChunksNeverMixTwoLoads)
   {
     void* data = nullptr;
     VstIntPtr size = Dispatch(e, effGetChunk, 1, 0, &data);
-    ASSERT_EQ(size, 48);
+    ASSERT_EQ(size, 56);
     std::vector<double> values = ChunkValues(data, size);
     for (double v : values)
       mixed += v != values[0];
@@ -133,7 +134,7 @@ void AutomationProgramsAndChunks(AEffect* (*create)())
     Dispatch(e, effSetProgram, 0, i % 16);
     void* data = nullptr;
     VstIntPtr size = Dispatch(e, effGetChunk, i % 2, 0, &data);
-    ASSERT_EQ(size, 48);
+    ASSERT_EQ(size, 56);
     std::vector<unsigned char> copy(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
     EXPECT_EQ(Dispatch(e, effSetChunk, i % 2, size, copy.data()), 1);
     char name[kVstMaxProgNameLen];

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# State chunks move between the three builds unchanged: the same values give the same 48 bytes
+# State chunks move between the three builds unchanged: the same values give the same bytes
 # in each, and a chunk saved by any build restores exactly in the others. Also compares the
 # builds' 64-bit output on the same input.
 #   chunk-exchange.sh WORKDIR WINE_RUN NATIVE_HOST NATIVE_PLUGIN WIN64_BUILD WIN32_BUILD
@@ -37,7 +37,7 @@ builds=(native x64 x86)
 values=(set:0:0.123 set:1:0.77 set:2:0.31 set:3:0.9 set:4:0)
 for b in "${builds[@]}"; do
     run "$b" "" "${values[@]}" save:"$work/$b.bank" >/dev/null
-    [ "$(stat -c %s "$work/$b.bank")" -eq 48 ] || fail "$b chunk is not 48 bytes"
+    [ "$(stat -c %s "$work/$b.bank")" -eq 56 ] || fail "$b chunk is not 56 bytes"
 done
 cmp "$work/native.bank" "$work/x64.bank" || fail "native and x64 chunks differ"
 cmp "$work/native.bank" "$work/x86.bank" || fail "native and x86 chunks differ"
