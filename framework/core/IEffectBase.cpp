@@ -284,6 +284,7 @@ void IEffectBase::SetParameterFromGUI(int index, double normalised)
   if (!param)
     return;
   param->SetFromNormalized(normalised);
+  NoteValuesEdited();
   ReportParamToHost(index, normalised);
   ParamChanged(index);
 }

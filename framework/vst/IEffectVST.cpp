@@ -305,6 +305,7 @@ void VSTCALLBACK IEffectVST::VSTSetParameter(AEffect* effect, VstInt32 index, fl
   if (IEditorView* editor = plug->mProduct->Editor())
     editor->ShowParamValue(index, x, true);
   param->SetFromNormalized(x);
+  plug->mProduct->NoteValuesEdited();
   plug->mProduct->ParamChanged(index);
 }
 

@@ -732,6 +732,28 @@ TEST_F(RenderCli, ProgramAndBankFilesLoadAndSaveInTheHostsLayout)
   EXPECT_NE(both.out.find("   4  Bank tone 4\n"), std::string::npos) << both.out;
 }
 
+// Values set on the command line belong to the current program, so a bank saved after them
+// reloads to the same sound, with or without a program chosen first; the other programs stay.
+TEST_F(RenderCli, SavedBanksHoldTheValuesSetBeforeSaving)
+{
+  const std::vector<std::string> settings[] = {
+    {"--set", "Level=0.4", "--set", "Channel=Clean"},
+    {"--preset", "Init", "--set", "Drive=0.9", "--set", "Low=0.2"},
+  };
+  for (const std::vector<std::string>& set : settings)
+  {
+    SCOPED_TRACE(set[1]);
+    std::vector<std::string> save = set;
+    save.insert(save.end(), {"--save-fxb", "user.fxb", "--force"});
+    ASSERT_EQ(Run(save).status, 0);
+    Audio fromBank = Render("mono.wav", "bank.wav", {"--fxb", "user.fxb"});
+    Audio fromSettings = Render("mono.wav", "set.wav", set);
+    EXPECT_EQ(MaxDifference(fromBank.samples, fromSettings.samples), 0.0);
+    RunResult listed = Run({"--fxb", "user.fxb", "--preset", "Clean", "--list"});
+    EXPECT_NE(listed.out.find("Drive    0.100"), std::string::npos) << listed.out;
+  }
+}
+
 TEST_F(RenderCli, BadProgramAndBankFilesChangeNothing)
 {
   const int32_t version = PluginVersion();

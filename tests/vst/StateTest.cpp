@@ -216,6 +216,41 @@ TEST(Programs, SwitchingStoresOnlyValuesThatCameFromTheProgram)
   }
 }
 
+// Values set on a fresh instance belong to its current program as much as edits after a program
+// change: a host that saves a bank by selecting each program and reading its parameters finds
+// them in program 0, and the instance sounds the same after the walk.
+TEST(Programs, EditsOfAFreshInstanceReachABankSavedByWalkingThePrograms)
+{
+  RecordingHost host;
+  struct Case
+  {
+    const char* what;
+    void (*edit)(AEffect*);
+  };
+  const Case cases[] = {
+    {"host automation", [](AEffect* e) { e->setParameter(e, 1, 0.8f); }},
+    {"editor", [](AEffect* e) { AdaptorOf(e)->Product()->SetParameterFromGUI(1, 0.8); }},
+    {"restored state", [](AEffect* e) { LoadChunk(e, 0, StateBytes::Current({0.5, 0.8, 0.5, 0.5, 1.0}), 56); }},
+    {"restored 1.0 state", [](AEffect* e) { LoadChunk(e, 0, StateChunk({0.5, 0.8, 0.5, 0.5, 1.0}), 48); }},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    EffectPtr e(CreateTestEffect());
+    c.edit(e.get());
+    std::vector<std::vector<double>> bank;
+    for (int p = 0; p < e->numPrograms; ++p)
+    {
+      Dispatch(e.get(), effSetProgram, 0, p);
+      bank.push_back(Values(e.get()));
+    }
+    Dispatch(e.get(), effSetProgram, 0, 0);
+    EXPECT_NEAR(bank[0][1], 0.8, 1e-6);
+    EXPECT_NEAR(bank[1][1], 0.1, 1e-12); // the other programs are untouched
+    EXPECT_EQ(Values(e.get()), bank[0]);
+  }
+}
+
 TEST(Programs, ProgramChunkRestoreFillsTheCurrentProgram)
 {
   RecordingHost host;
