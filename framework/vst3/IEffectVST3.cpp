@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr int32_t kStateMarker = 0x70666674;
-constexpr int32_t kStateVersion = 0x10000;
 constexpr int kStreamPiece = 4096;
 constexpr const char* kProgramParamName = "Program";
 constexpr const char* kProgramListName = "Programs";
@@ -221,13 +219,6 @@ Vst3Result VST3_CALL IEffectVST3::setActive(Vst3Bool state)
   return kVst3ResultOk;
 }
 
-bool IEffectVST3::WriteStateChunk(IChunkBuffer& chunk)
-{
-  chunk.Clear();
-  return chunk.PutInt32LE(kStateMarker) && chunk.PutInt32LE(kStateVersion) && mProduct->WriteState(chunk) &&
-         chunk.Size() > 0;
-}
-
 bool IEffectVST3::ReadStream(Vst3Stream* stream, IChunkBuffer& into)
 {
   into.Clear();
@@ -252,23 +243,9 @@ Vst3Result IEffectVST3::ApplyStateFromStream(Vst3Stream* stream)
   IChunkBuffer bytes;
   if (!ReadStream(stream, bytes))
     return kVst3ResultFalse;
-  // Only a complete, finite state is applied; anything else is refused before a value changes.
-  const int size = bytes.Size();
-  const unsigned char* data = bytes.Bytes();
-  int position = 0;
-  if (size >= 4 && IChunkBuffer::DecodeInt32LE(data) == kStateMarker)
-    position = 8;
-  const int count = mProduct->ParamCount();
-  if (size < position || size - position != 8 * count)
-    return kVst3ResultFalse;
-  for (int i = 0; i < count; ++i)
-    if (!std::isfinite(IChunkBuffer::DecodeDouble(data + position + 8 * i)))
-      return kVst3ResultFalse;
+  // The same bytes as the VST 2 chunk: the core refuses anything malformed before a value changes.
   IScopedLock lock(mProduct->Lock());
-  if (mProduct->ReadState(bytes, position) < 0)
-    return kVst3ResultFalse;
-  mProduct->SyncEditorFromParams();
-  return kVst3ResultOk;
+  return mProduct->ReadStateChunk(bytes.Bytes(), bytes.Size()) ? kVst3ResultOk : kVst3ResultFalse;
 }
 
 Vst3Result IEffectVST3::SetComponentState(Vst3Stream* state)
@@ -283,7 +260,7 @@ Vst3Result IEffectVST3::GetComponentState(Vst3Stream* state)
   if (!state)
     return kVst3InvalidArgument;
   IScopedLock lock(mProduct->Lock());
-  if (!WriteStateChunk(mStateChunk))
+  if (!mProduct->WriteStateChunk(mStateChunk))
     return kVst3OutOfMemory;
   const unsigned char* bytes = mStateChunk.Bytes();
   for (int done = 0, size = mStateChunk.Size(); done < size;)
@@ -536,11 +513,15 @@ bool IEffectVST3::ApplyParamValue(Vst3ParamId id, Vst3ParamValue value)
     if (IEditorView* editor = mProduct->Editor())
       editor->ShowParamValue(index, x, true);
     mProduct->Param(index)->SetFromNormalized(x);
+    mProduct->NoteValuesEdited();
     mProduct->ParamChanged(index);
     return false;
   }
   if (id == kProgramParamId)
+  {
+    mProduct->KeepEditsInCurrentPreset();
     return mProduct->LoadPreset(ProgramForValue(x));
+  }
   return false;
 }
 
@@ -548,6 +529,7 @@ void IEffectVST3::LoadProgramFromController(int program)
 {
   {
     IScopedLock lock(mProduct->Lock());
+    mProduct->KeepEditsInCurrentPreset();
     if (!mProduct->LoadPreset(program))
       return;
   }

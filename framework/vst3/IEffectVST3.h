@@ -206,7 +206,6 @@ private:
   void ReportProgramValues(Vst3ProcessData& data, int32_t offset);
   bool ReadStream(Vst3Stream* stream, IChunkBuffer& into);
   Vst3Result ApplyStateFromStream(Vst3Stream* stream);
-  bool WriteStateChunk(IChunkBuffer& chunk);
   int ChannelsOf(Vst3SpeakerArrangement arrangement) const;
   void ApplyChannelCount(int inputs, int outputs);
 
