@@ -6,7 +6,9 @@
 
 namespace
 {
-constexpr ILV2PluginEntry kEntry = IEffectLV2::Entry(orvanne_lv2::kPluginUri, CreateProduct);
+constexpr ILV2PluginEntry kEntry = IEffectLV2::Entry(orvanne_lv2::kPluginUri, CreateProduct,
+                                                     orvanne_lv2::kExtraPorts,
+                                                     orvanne_lv2::kExtraPortCount);
 } // namespace
 
 extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor(uint32_t index)

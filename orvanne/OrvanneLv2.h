@@ -2,6 +2,9 @@
 // Orvanne's identity as an LV2 bundle. Saved sessions and presets refer to the URIs and the port
 // symbols, so they never change, whatever the parameters come to be called.
 
+#include "OrvanneParams.h"
+#include "lv2/ILV2Ports.h"
+
 namespace orvanne_lv2
 {
 constexpr char kPluginUri[] = "urn:bellwright:orvanne";
@@ -21,4 +24,14 @@ struct PortName
 // The control ports come first, one per parameter, named by the parameter table's symbols.
 constexpr PortName kAudioInputs[] = {{"in_l", "In L"}, {"in_r", "In R"}};
 constexpr PortName kAudioOutputs[] = {{"out_l", "Out L"}, {"out_r", "Out R"}};
+
+// After the audio ports: the host's bypass (Ardour's bypass button drives it). Presets leave it.
+constexpr ILV2ExtraPort kExtraPorts[] = {
+    {"enabled", "Enabled", ILV2PortRole::Enabled, 1.0, 0.0, 1.0},
+};
+constexpr int kExtraPortCount = sizeof kExtraPorts / sizeof kExtraPorts[0];
+constexpr int kFirstExtraPort = orvanne_params::kParamCount + sizeof kAudioInputs / sizeof kAudioInputs[0] +
+                                sizeof kAudioOutputs / sizeof kAudioOutputs[0];
+static_assert(PortWithRole(kExtraPorts, kExtraPortCount, kFirstExtraPort, ILV2PortRole::Enabled) == 9,
+              "hosts and sessions know the enabled port as port 9");
 } // namespace orvanne_lv2

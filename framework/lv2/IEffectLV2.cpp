@@ -5,11 +5,15 @@
 
 #include "core/IParameter.h"
 
-IEffectLV2::IEffectLV2(IEffectBase* product, double sampleRate)
+IEffectLV2::IEffectLV2(IEffectBase* product, double sampleRate, const ILV2ExtraPort* extraPorts,
+                       int extraPortCount)
   : mProduct(product), mControls(product->ParamCount(), nullptr),
     mLastControls(product->ParamCount(), 0.0f), mInputs(product->InputCount(), nullptr),
-    mOutputs(product->OutputCount(), nullptr)
+    mOutputs(product->OutputCount(), nullptr), mExtraPorts(extraPorts),
+    mExtras(extraPorts ? static_cast<size_t>(extraPortCount) : 0u, nullptr)
 {
+  for (size_t i = 0; i < mExtras.size(); ++i)
+    mLastExtras.push_back(static_cast<float>(mExtraPorts[i].defaultValue));
   IEffectBase& p = *mProduct;
   // The product is not in use yet, so nothing holds its lock while it is waived.
   p.DeclareCallsSerialised();
@@ -40,6 +44,28 @@ void IEffectLV2::Connect(uint32_t port, void* data)
     mInputs[port - nControls] = static_cast<float*>(data);
   else if (port < nControls + nInputs + mOutputs.size())
     mOutputs[port - nControls - nInputs] = static_cast<float*>(data);
+  else if (port < nControls + nInputs + mOutputs.size() + mExtras.size())
+    mExtras[port - nControls - nInputs - mOutputs.size()] = static_cast<const float*>(data);
+}
+
+void IEffectLV2::ApplyExtraPorts()
+{
+  for (size_t i = 0; i < mExtras.size(); ++i)
+  {
+    if (!mExtras[i])
+      continue;
+    const float v = *mExtras[i];
+    if (std::isnan(v) || v == mLastExtras[i])
+      continue;
+    mLastExtras[i] = v;
+    switch (mExtraPorts[i].role)
+    {
+    case ILV2PortRole::Enabled:
+      // A toggle is on above 0.
+      mProduct->SetBypassed(!(v > 0.0f));
+      break;
+    }
+  }
 }
 
 void IEffectLV2::ApplyControlPorts()
@@ -72,6 +98,7 @@ void IEffectLV2::Process(uint32_t frames)
     if (!buffer)
       return;
   ApplyControlPorts();
+  ApplyExtraPorts();
   // The core widens every input before it writes any output, so a host may pass one buffer as
   // both. The product's calls are serialised (see the constructor), so this takes no lock.
   const int n = frames > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(frames);
@@ -85,7 +112,8 @@ LV2_Handle IEffectLV2::Instantiate(const LV2_Descriptor* descriptor, double samp
   IEffectBase* product = entry->create();
   if (!product)
     return nullptr;
-  IEffectLV2* instance = new (std::nothrow) IEffectLV2(product, sampleRate);
+  IEffectLV2* instance =
+      new (std::nothrow) IEffectLV2(product, sampleRate, entry->extraPorts, entry->extraPortCount);
   if (!instance)
     delete product;
   return instance;

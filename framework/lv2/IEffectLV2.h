@@ -1,8 +1,8 @@
 #pragma once
 // The LV2 adaptor of the plug-in core: one instance per host instantiation, owning the product
 // made by the entry's factory. Ports follow the core's own order: one control input per
-// parameter in index order, then the audio inputs, then the audio outputs. The adaptor knows no
-// product; the product knows no LV2.
+// parameter in index order, then the audio inputs, then the audio outputs, then the entry's extra
+// control ports (ILV2Ports.h). The adaptor knows no product; the product knows no LV2.
 
 #include <lv2/core/lv2.h>
 
@@ -11,6 +11,7 @@
 
 #include "core/IEffectBase.h"
 #include "core/ProductFactory.h"
+#include "lv2/ILV2Ports.h"
 
 // What a library's lv2_descriptor hands out. The descriptor comes first, so the host's pointer
 // to it leads back to the factory without any global state.
@@ -18,6 +19,8 @@ struct ILV2PluginEntry
 {
   LV2_Descriptor descriptor;
   IEffectFactory create;
+  const ILV2ExtraPort* extraPorts;
+  int extraPortCount;
 };
 
 class IEffectLV2
@@ -27,17 +30,20 @@ public:
   static constexpr int kSliceFrames = 4096;
 
   // Takes ownership of `product`, which must not be null.
-  IEffectLV2(IEffectBase* product, double sampleRate);
+  IEffectLV2(IEffectBase* product, double sampleRate, const ILV2ExtraPort* extraPorts = nullptr,
+             int extraPortCount = 0);
   ~IEffectLV2();
   IEffectLV2(const IEffectLV2&) = delete;
   IEffectLV2& operator=(const IEffectLV2&) = delete;
 
-  // `uri` must live as long as the library (a literal does).
-  static constexpr ILV2PluginEntry Entry(const char* uri, IEffectFactory create)
+  // `uri` and the extra ports must live as long as the library (literals and constexpr data do).
+  static constexpr ILV2PluginEntry Entry(const char* uri, IEffectFactory create,
+                                         const ILV2ExtraPort* extraPorts = nullptr,
+                                         int extraPortCount = 0)
   {
     return ILV2PluginEntry{{uri, Instantiate, ConnectPort, Activate, Run, Deactivate, Cleanup,
                             ExtensionData},
-                           create};
+                           create, extraPorts, extraPortCount};
   }
 
   void Connect(uint32_t port, void* data);
@@ -54,12 +60,17 @@ private:
   static void Cleanup(LV2_Handle instance);
   static const void* ExtensionData(const char* uri);
 
-  // Hands every control value that changed since the last run to the parameter it drives.
+  // Hands every control value that changed since the last run to the parameter it drives, and
+  // every extra port's to what its role drives.
   void ApplyControlPorts();
+  void ApplyExtraPorts();
 
   IEffectBase* mProduct;
   std::vector<const float*> mControls;
   std::vector<float> mLastControls;
   std::vector<float*> mInputs;
   std::vector<float*> mOutputs;
+  const ILV2ExtraPort* mExtraPorts;
+  std::vector<const float*> mExtras;
+  std::vector<float> mLastExtras;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AmpEffect.h"
+#include "HighBand.h"
 
 namespace
 {
@@ -46,40 +47,6 @@ std::vector<double> Render(int program, const std::vector<double>& in, int block
   }
   e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
   return out;
-}
-
-// What lies above `hz`: six cascaded second-order high-passes, 72 dB per octave below the corner.
-std::vector<double> Above(const std::vector<double>& x, double hz)
-{
-  FilterBank f = {};
-  constexpr int kSections = 6;
-  for (int k = 0; k < kSections; ++k)
-    DesignSection(f, FilterKind::HighPass, k, hz, 1.9, 0.0, kRate);
-  std::vector<double> y(x.size());
-  for (size_t i = 0; i < x.size(); ++i)
-  {
-    double v = x[i];
-    for (int k = 0; k < kSections; ++k)
-      v = Step(f, k, v);
-    y[i] = v;
-  }
-  return y;
-}
-
-double Energy(const std::vector<double>& x)
-{
-  double e = 0.0;
-  for (double v : x)
-    e += v * v;
-  return e;
-}
-
-double PeakIn(const std::vector<double>& x, int from, int to)
-{
-  double peak = 0.0;
-  for (int i = from; i < to; ++i)
-    peak = std::max(peak, std::fabs(x[size_t(i)]));
-  return peak;
 }
 
 struct ZipperCase
@@ -121,7 +88,7 @@ TEST(ClickFree, AutomationBetweenBlocksLeavesNoZipperAbove3kHz)
     std::vector<double> difference(perFrame.size());
     for (size_t i = 0; i < difference.size(); ++i)
       difference[i] = perBlock[i] - perFrame[i];
-    const double db = 10.0 * std::log10(Energy(Above(difference, 3000.0)) / Energy(perFrame));
+    const double db = 10.0 * std::log10(Energy(Above(difference, 3000.0, kRate)) / Energy(perFrame));
     std::printf("zipper above 3 kHz, %s: %.1f dB below the signal (bound 90 dB)\n", c.name, -db);
     EXPECT_LE(db, -90.0) << c.name << ": the difference above 3 kHz is " << -db
                          << " dB below the signal, the bound 90 dB";
@@ -158,7 +125,7 @@ TEST(ClickFree, ChannelSwitchCrossfadesBothWays)
       if (first == switchAt)
         e->setParameter(e, OrvanneAmp::kChannel, t.to);
     });
-    const std::vector<double> high = Above(out, 6000.0);
+    const std::vector<double> high = Above(out, 6000.0, kRate);
     const int settle = int(0.2 * kRate), window = int(0.04 * kRate);
     const double before = PeakIn(high, settle, switchAt);
     const double after = PeakIn(high, switchAt + settle, frames);
@@ -244,9 +211,9 @@ TEST(ClickFree, SoftBypassFadesToTheInputAndBackExactly)
       firstWrong = out[size_t(i)] == uninterrupted[size_t(i)] ? -1 : i;
     EXPECT_EQ(firstWrong, -1) << "after the bypass, the output is not the uninterrupted one";
 
-    const std::vector<double> high = Above(out, 6000.0);
-    const double steady = std::max(PeakIn(Above(uninterrupted, 6000.0), int(0.2 * kRate), on),
-                                   PeakIn(Above(in, 6000.0), int(0.2 * kRate), on));
+    const std::vector<double> high = Above(out, 6000.0, kRate);
+    const double steady = std::max(PeakIn(Above(uninterrupted, 6000.0, kRate), int(0.2 * kRate), on),
+                                   PeakIn(Above(in, 6000.0, kRate), int(0.2 * kRate), on));
     for (int at : {on, off})
     {
       const double ratio = PeakIn(high, at, at + window) / steady;

@@ -87,6 +87,7 @@ Lv2Instance::Lv2Instance(const LilvBundle& bundle, double rate)
     return;
   for (int i = 0; i < kControlCount; ++i)
     lilv_instance_connect_port(mInstance, i, &controls[i]);
+  lilv_instance_connect_port(mInstance, kEnabledPort, &enabled);
   lilv_instance_activate(mInstance);
 }
 

@@ -13,6 +13,7 @@
 
 constexpr char kPluginUri[] = "urn:bellwright:orvanne";
 constexpr int kControlCount = 5;
+constexpr int kEnabledPort = 9;
 using Controls = std::array<float, kControlCount>;
 
 struct Stereo
@@ -66,6 +67,8 @@ public:
   void Reactivate();
 
   Controls controls = {};
+  // The lv2:enabled port; at 0 the host has the plug-in bypassed.
+  float enabled = 1.0f;
 
 private:
   LilvInstance* mInstance;

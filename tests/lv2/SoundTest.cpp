@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numeric>
 
+#include "HighBand.h"
 #include "Lv2TestHost.h"
 
 namespace
@@ -186,6 +188,60 @@ TEST_F(Lv2Sound, ReactivationForgetsTheSignalBefore)
     for (int i = kImpulseAt; i < kAfterFrames; ++i)
       answer = std::max({answer, std::fabs(fresh.left[i]), std::fabs(fresh.right[i])});
     EXPECT_GT(answer, 1e-4f) << c.what;
+  }
+}
+
+// The host switches lv2:enabled off and on again on a steady tone, in blocks of 256 frames: 50 ms
+// after each switch the outputs are the inputs bit for bit, then exactly what the instance gives
+// uninterrupted, and neither fade lifts the part above 6 kHz past 1.5 times the larger steady
+// value of the amp and the input.
+TEST_F(Lv2Sound, EnabledOffIsTheSoftBypass)
+{
+  constexpr double kRate = 44100.0;
+  constexpr int kBlock = 256, kBlocks = 207;  // 1.2 s
+  constexpr int kOff = 69 * kBlock, kOn = 138 * kBlock;
+  const int settled = int(0.05 * kRate), window = int(0.04 * kRate);
+  Stereo in{std::vector<float>(kBlocks * kBlock), std::vector<float>(kBlocks * kBlock)};
+  for (int i = 0; i < kBlocks * kBlock; ++i)
+  {
+    in.left[i] = float(0.3 * std::sin(6.283185307179586 * 196.0 * i / kRate));
+    in.right[i] = float(0.2 * std::sin(6.283185307179586 * 294.0 * i / kRate));
+  }
+  auto render = [&](bool bypass) {
+    Stereo out{std::vector<float>(in.left.size()), std::vector<float>(in.left.size())};
+    Lv2Instance instance(bundle, kRate);
+    EXPECT_TRUE(instance.Valid());
+    instance.controls = kDefaults;
+    for (int b = 0; b < kBlocks && instance.Valid(); ++b)
+    {
+      if (bypass && (b * kBlock == kOff || b * kBlock == kOn))
+        instance.enabled = b * kBlock == kOff ? 0.0f : 1.0f;
+      instance.Run(in, out, b * kBlock, kBlock);
+    }
+    return out;
+  };
+  const Stereo out = render(true), uninterrupted = render(false);
+  auto slice = [](const Stereo& s, int from, int to) {
+    return Stereo{std::vector<float>(s.left.begin() + from, s.left.begin() + to),
+                  std::vector<float>(s.right.begin() + from, s.right.begin() + to)};
+  };
+  EXPECT_EQ(FirstDifference(slice(out, kOff + settled, kOn), slice(in, kOff + settled, kOn)), -1)
+      << "with enabled off the outputs are not the inputs";
+  const int end = kBlocks * kBlock;
+  EXPECT_EQ(FirstDifference(slice(out, kOn + settled, end), slice(uninterrupted, kOn + settled, end)), -1)
+      << "with enabled on again the outputs are not the uninterrupted ones";
+
+  auto wide = [](const std::vector<float>& v) { return std::vector<double>(v.begin(), v.end()); };
+  const std::vector<double> high = Above(wide(out.left), 6000.0, kRate);
+  const double steady = std::max(PeakIn(Above(wide(uninterrupted.left), 6000.0, kRate), int(0.2 * kRate), kOff),
+                                 PeakIn(Above(wide(in.left), 6000.0, kRate), int(0.2 * kRate), kOff));
+  for (int at : {kOff, kOn})
+  {
+    const double ratio = PeakIn(high, at, at + window) / steady;
+    std::printf("LV2 enabled %s: peak above 6 kHz %.2f times the larger steady value (bound 1.5)\n",
+                at == kOff ? "off" : "on", ratio);
+    EXPECT_LE(ratio, 1.5) << "enabled " << (at == kOff ? "off" : "on") << ": the peak above 6 kHz is "
+                          << ratio << " times the larger steady value, the bound 1.5";
   }
 }
 

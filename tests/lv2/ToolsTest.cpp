@@ -112,14 +112,15 @@ TEST_F(Lv2Tools, Lv2infoShowsPortsScalePointsPresetsAndTheUi)
         "Symbol: level", "Name: Level", "Symbol: drive", "Name: Drive", "Symbol: low", "Name: Low",
         "Symbol: high", "Name: High", "Symbol: channel", "Name: Channel", "0 = \"Clean\"", "1 = \"Dirty\"",
         "lv2core#integer", "lv2core#enumeration", "Symbol: in_l", "Symbol: in_r", "Symbol: out_l",
-        "Symbol: out_r", "Presets:", "Dirty", "Clean", "Init"})
+        "Symbol: out_r", "Symbol: enabled", "Name: Enabled", "lv2core#enabled", "lv2core#toggled",
+        "Presets:", "Dirty", "Clean", "Init"})
     EXPECT_NE(out.find(shown), std::string::npos) << "lv2info does not show " << shown << "\n" << r.out;
   // Ports in their permanent order, the four continuous ones centred by default.
   const std::regex port("Port ([0-9]+):[^]*?Symbol: ([a-z_]+)");
   std::string symbols;
   for (std::sregex_iterator it(out.begin(), out.end(), port), end; it != end; ++it)
     symbols += (*it)[1].str() + "=" + (*it)[2].str() + " ";
-  EXPECT_EQ(symbols, "0=level 1=drive 2=low 3=high 4=channel 5=in_l 6=in_r 7=out_l 8=out_r ");
+  EXPECT_EQ(symbols, "0=level 1=drive 2=low 3=high 4=channel 5=in_l 6=in_r 7=out_l 8=out_r 9=enabled ");
 }
 
 TEST_F(Lv2Tools, BinariesExportOnlyTheirDescriptor)

@@ -43,7 +43,7 @@ std::string Integer(double v) { return std::to_string(static_cast<long long>(v))
 
 std::string ControlPortTtl(const TtlControlPort& port, int index)
 {
-  const auto number = port.enumerated ? Integer : Decimal;
+  const auto number = port.enumerated || port.toggled ? Integer : Decimal;
   std::string out = "  [\n"
                     "    a lv2:InputPort , lv2:ControlPort ;\n"
                     "    lv2:index " + std::to_string(index) + " ;\n"
@@ -52,6 +52,10 @@ std::string ControlPortTtl(const TtlControlPort& port, int index)
                     "    lv2:default " + number(port.defaultValue) + " ;\n"
                     "    lv2:minimum " + number(port.minimum) + " ;\n"
                     "    lv2:maximum " + number(port.maximum);
+  if (!port.designation.empty())
+    out += " ;\n    lv2:designation lv2:" + port.designation;
+  if (port.toggled)
+    out += " ;\n    lv2:portProperty lv2:toggled";
   if (port.enumerated)
   {
     out += " ;\n    lv2:portProperty lv2:integer , lv2:enumeration";
@@ -127,6 +131,8 @@ std::string PluginTtl(const TtlBundle& bundle)
     ports.push_back(AudioPortTtl(port, index++, "InputPort"));
   for (const TtlAudioPort& port : bundle.outputs)
     ports.push_back(AudioPortTtl(port, index++, "OutputPort"));
+  for (const TtlControlPort& port : bundle.extraControls)
+    ports.push_back(ControlPortTtl(port, index++));
   for (size_t i = 0; i < ports.size(); ++i)
     out += ports[i] + (i + 1 < ports.size() ? " ,\n" : " .\n");
 

@@ -22,6 +22,10 @@ struct TtlControlPort
   // An enumerated port is an integer port whose values are its scale points.
   bool enumerated;
   std::vector<TtlScalePoint> scalePoints;
+  // A toggled port is off at 0 and on at 1.
+  bool toggled = false;
+  // What the host uses the port for (an lv2: name such as "enabled"); empty for none.
+  std::string designation = {};
 };
 
 struct TtlAudioPort
@@ -51,6 +55,8 @@ struct TtlBundle
   std::vector<TtlControlPort> controls;
   std::vector<TtlAudioPort> inputs;
   std::vector<TtlAudioPort> outputs;
+  // Control inputs after the audio ports; presets never set them.
+  std::vector<TtlControlPort> extraControls;
   std::vector<TtlPreset> presets;
 };
 

@@ -36,6 +36,18 @@ TtlBundle DescribeOrvanne()
     bundle.inputs.push_back({port.symbol, port.name});
   for (const orvanne_lv2::PortName& port : orvanne_lv2::kAudioOutputs)
     bundle.outputs.push_back({port.symbol, port.name});
+  for (const ILV2ExtraPort& extra : orvanne_lv2::kExtraPorts)
+  {
+    TtlControlPort port{extra.symbol, extra.name, extra.defaultValue, extra.minimum, extra.maximum, false, {}};
+    switch (extra.role)
+    {
+    case ILV2PortRole::Enabled:
+      port.toggled = true;
+      port.designation = "enabled";
+      break;
+    }
+    bundle.extraControls.push_back(port);
+  }
 
   // The factory programs, each name once: the VST build repeats "Init" to fill its slots.
   for (const PresetDef& def : orvanne_params::kPresets)
