@@ -1,5 +1,6 @@
 #include "controls/IBitmapControl.h"
 
+#include "core/IParameterAccess.h"
 #include "graphics/IGraphicsBase.h"
 
 namespace
@@ -57,4 +58,27 @@ bool IBitmapOverlayControl::Render(IGraphicsBase& graphics)
   }
   SetTargetRect(GetRect());
   return IBitmapControl::Render(graphics);
+}
+
+IBypassPictureControl::IBypassPictureControl(IParameterAccess* params, int x, int y,
+                                             const IBitmapRef& bitmap, int blendKind)
+    : IBitmapControl(params, x, y, -1, bitmap, blendKind)
+{
+}
+
+bool IBypassPictureControl::Render(IGraphicsBase& graphics)
+{
+  const bool bypassed = Params()->Bypassed();
+  mShownBypassed.store(bypassed);
+  return !bypassed || graphics.DrawFrame(mBitmap, GetRect(), 0, &Blend());
+}
+
+bool IBypassPictureControl::NeedsRedraw() const
+{
+  return IBitmapControl::NeedsRedraw() || Params()->Bypassed() != mShownBypassed.load();
+}
+
+bool IBypassPictureControl::HitTest(int, int) const
+{
+  return false;
 }

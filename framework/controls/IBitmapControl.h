@@ -1,7 +1,10 @@
 #pragma once
 // Picture controls: a film strip showing the frame that matches the value (the background is
-// one), a switch stepping to the next frame on each click, and an overlay panel that a click on
-// its button shows and any click on the panel hides.
+// one), a switch stepping to the next frame on each click, an overlay panel that a click on
+// its button shows and any click on the panel hides, and a picture shown while the host has the
+// plug-in bypassed.
+
+#include <atomic>
 
 #include "controls/IControl.h"
 
@@ -45,4 +48,23 @@ public:
 
 private:
   IBounds mHiddenTarget;
+};
+
+class IBypassPictureControl : public IBitmapControl
+{
+public:
+  // Unbound, at (x, y); shows the bitmap's first frame while params->Bypassed(), nothing (what
+  // lies under it) otherwise.
+  IBypassPictureControl(IParameterAccess* params, int x, int y, const IBitmapRef& bitmap,
+                        int blendKind = BlendAlpha);
+
+  bool Render(IGraphicsBase& graphics) override;
+  // The bypass is no value the plug-in mirrors: each tick asks whether it still matches what
+  // was drawn.
+  bool NeedsRedraw() const override;
+  // It shows a state and takes no pointer.
+  bool HitTest(int x, int y) const override;
+
+private:
+  std::atomic<bool> mShownBypassed{false};
 };

@@ -39,7 +39,7 @@ void ISoftBypass::SetDelay(int frames)
 
 void ISoftBypass::Set(bool bypassed, double sampleRate)
 {
-  mBypassed = bypassed;
+  mBypassed.store(bypassed, std::memory_order_relaxed);
   const double frames = std::isfinite(sampleRate) && sampleRate > 0.0 ? kFadeSeconds * sampleRate : 1.0;
   // The fade keeps where it stands as a share of its length, so a new rate never jumps.
   const int length = static_cast<int>(std::clamp(frames, 1.0, 1e6));
@@ -76,7 +76,7 @@ void ISoftBypass::Mix(double* const* outputs, int nOutputs, int frames)
 {
   if (frames > mFrames || !Mixing())
     return;
-  const int target = mBypassed ? mFadeFrames : 0;
+  const int target = Bypassed() ? mFadeFrames : 0;
   const int channels = std::min(nOutputs, static_cast<int>(mDry.size()));
   for (int c = 0; c < channels; ++c)
   {

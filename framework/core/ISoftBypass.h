@@ -5,6 +5,7 @@
 // uninterrupted run gives. The dry path is delayed by the processing's latency, so that both
 // stay aligned. Not a parameter: hosts switch it, programs and state do not hold it.
 
+#include <atomic>
 #include <vector>
 
 class ISoftBypass
@@ -23,7 +24,8 @@ public:
   int Delay() const { return mDelay; }
 
   void Set(bool bypassed, double sampleRate);
-  bool Bypassed() const { return mBypassed; }
+  // Also read by an editor's thread.
+  bool Bypassed() const { return mBypassed.load(std::memory_order_relaxed); }
 
   // Whether blocks must take their dry input before the processing and be mixed after it: while
   // bypassed or fading, and always with a delay, whose line must hear every input.
@@ -34,9 +36,9 @@ public:
   void Mix(double* const* outputs, int nOutputs, int frames);
 
 private:
-  bool Mixing() const { return mBypassed || mPosition > 0; }
+  bool Mixing() const { return Bypassed() || mPosition > 0; }
 
-  bool mBypassed = false;
+  std::atomic<bool> mBypassed{false};
   // 0: the processing alone; mFadeFrames: the dry input alone.
   int mPosition = 0;
   int mFadeFrames = 1;

@@ -71,11 +71,17 @@ void IEditorLV2::PortEvent(LV2UI_Handle handle, uint32_t port, uint32_t bufferSi
   if (format != 0 || bufferSize != sizeof(float) || !buffer)
     return;
   IEditorLV2& ui = *static_cast<IEditorLV2*>(handle);
+  float value;
+  std::memcpy(&value, buffer, sizeof value);
+  // The panel sees the bypass through its parameter view and shows it on its next tick.
+  if (ui.mEntry.enabledPort >= 0 && port == static_cast<uint32_t>(ui.mEntry.enabledPort))
+  {
+    ui.mParams.TakeHostEnabled(value);
+    return;
+  }
   if (port >= static_cast<uint32_t>(ui.mParams.ParamCount()))
     return;
   const int index = static_cast<int>(port);
-  float value;
-  std::memcpy(&value, buffer, sizeof value);
   if (ui.mParams.TakeHostValue(index, value))
     ui.mEditor->ShowParamValue(index, ui.mParams.NormalisedValue(index), true);
 }

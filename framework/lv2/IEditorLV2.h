@@ -23,6 +23,9 @@ struct ILV2UIEntry
   int paramCount;
   // Builds the product's panel over `params` (CreateProductEditor).
   IEditorView* (*buildEditor)(IParameterAccess* params);
+  // The lv2:enabled port, whose value tells the panel whether the host has the plug-in bypassed;
+  // -1 without one.
+  int enabledPort;
 };
 
 class IEditorLV2
@@ -35,10 +38,11 @@ public:
 
   // The URIs and the table must live as long as the library (literals and constexpr data do).
   static constexpr ILV2UIEntry Entry(const char* uiUri, const char* pluginUri, const ParamDef* params,
-                                     int paramCount, IEditorView* (*buildEditor)(IParameterAccess*))
+                                     int paramCount, IEditorView* (*buildEditor)(IParameterAccess*),
+                                     int enabledPort = -1)
   {
     return ILV2UIEntry{{uiUri, Instantiate, Cleanup, PortEvent, ExtensionData}, pluginUri, params,
-                       paramCount, buildEditor};
+                       paramCount, buildEditor, enabledPort};
   }
 
 private:

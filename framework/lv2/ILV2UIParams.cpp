@@ -54,3 +54,9 @@ bool ILV2UIParams::TakeHostValue(int index, float value)
   param->SetFromNormalized(param->ToNormalized(static_cast<double>(value)));
   return true;
 }
+
+void ILV2UIParams::TakeHostEnabled(float value)
+{
+  if (!std::isnan(value))
+    mBypassed = !(value > 0.0f);
+}

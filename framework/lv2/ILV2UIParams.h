@@ -37,8 +37,12 @@ public:
   // A value from the host (port_event) in parameter units, stored as the VST build stores a
   // host's value (clamped, enumerations rounded); NaN is ignored. Answers whether it was taken.
   bool TakeHostValue(int index, float value);
+  // The host's lv2:enabled value: bypassed at 0 or below; NaN is ignored.
+  void TakeHostEnabled(float value);
+  bool Bypassed() const override { return mBypassed; }
 
 private:
+  bool mBypassed = false;
   std::vector<std::unique_ptr<IParameter>> mParams;
   ILV2UIFeatures mFeatures;
 };

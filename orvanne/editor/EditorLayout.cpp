@@ -30,6 +30,9 @@ constexpr int kAboutX = 19;
 constexpr int kAboutY = 97;
 // The maker's logo painted on the background; a click on it opens the information panel.
 constexpr IBounds kLogo(24, 282, 54, 312);
+// The lit "On" lamp is painted on the background; the unlit one covers it while bypassed.
+constexpr int kLampX = 370;
+constexpr int kLampY = 39;
 
 struct Art
 {
@@ -41,6 +44,7 @@ constexpr Art kSwitchArt = {kSwitchId, {"img/orvanne_switch.png", "img/orvanne_s
 constexpr Art kKnobArt = {kKnobId, {"img/orvanne_knob.png", "img/orvanne_knob@1.5x.png", "img/orvanne_knob@2x.png"}};
 constexpr Art kBackgroundArt = {kBackgroundId, {"img/background.png", "img/background@1.5x.png", "img/background@2x.png"}};
 constexpr Art kAboutArt = {kAboutId, {"img/orvanne_about.png", "img/orvanne_about@1.5x.png", "img/orvanne_about@2x.png"}};
+constexpr Art kLampOffArt = {kLampOffId, {"img/orvanne_lamp_off.png", "img/orvanne_lamp_off@1.5x.png", "img/orvanne_lamp_off@2x.png"}};
 
 int ScaleIndex(int percent)
 {
@@ -72,6 +76,9 @@ void AddOrvanneControls(IGraphicsBase& editor, int percent)
   for (int k = 0; k < kKnobCount; ++k)
     editor.AddControl(new IKnobMultiControl(params, at(kKnobX + kKnobSpacing * k), at(kKnobY), k,
                                             knob, KnobDirection::Vertical, kKnobGearing));
+
+  const IBitmapRef lampOff = Load(editor, kLampOffArt, percent, 1);
+  editor.AddControl(new IBypassPictureControl(params, at(kLampX), at(kLampY), lampOff, BlendOpaque));
 
   const IBitmapRef about = Load(editor, kAboutArt, percent, 1);
   const IBounds logo(at(kLogo.left), at(kLogo.top), at(kLogo.right), at(kLogo.bottom));

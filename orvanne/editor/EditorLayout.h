@@ -1,7 +1,7 @@
 #pragma once
-// The product's panel: a 432 x 357 amp front with the channel switch, four film-strip knobs and
-// the information panel behind the maker's logo, at 100 %, 150 % or 200 % (EditorScale.h); each
-// size has its own artwork.
+// The product's panel: a 432 x 357 amp front with the channel switch, four film-strip knobs, the
+// "On" lamp (dark while the host bypasses the amp) and the information panel behind the maker's
+// logo, at 100 %, 150 % or 200 % (EditorScale.h); each size has its own artwork.
 
 class IParameterAccess;
 class IGraphicsBase;
@@ -17,6 +17,7 @@ constexpr int kSwitchId = 100;
 constexpr int kKnobId = 101;
 constexpr int kBackgroundId = 102;
 constexpr int kAboutId = 103;
+constexpr int kLampOffId = 104;
 constexpr int kArtIdStep = 10;
 
 constexpr int kKnobFrames = 65;

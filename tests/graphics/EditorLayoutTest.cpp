@@ -74,7 +74,7 @@ TEST_F(PanelLayoutTest, SizeAndControlsAreThePanels)
   EXPECT_EQ(editor->Width(), kWidth);
   EXPECT_EQ(editor->Height(), kHeight);
   EXPECT_EQ(editor->FrameRate(), 24);
-  ASSERT_EQ(editor->ControlCount(), 7);
+  ASSERT_EQ(editor->ControlCount(), 8);
 
   const struct
   {
@@ -83,21 +83,21 @@ TEST_F(PanelLayoutTest, SizeAndControlsAreThePanels)
   } expected[] = {
     {{0, 0, 432, 357}, -1},  {{139, 35, 169, 65}, 4}, {{177, 29, 213, 65}, 0},
     {{217, 29, 253, 65}, 1}, {{257, 29, 293, 65}, 2}, {{297, 29, 333, 65}, 3},
-    {{19, 97, 410, 318}, -1},
+    {{370, 39, 390, 59}, -1}, {{19, 97, 410, 318}, -1},
   };
-  for (int i = 0; i < 7; ++i)
+  for (int i = 0; i < 8; ++i)
   {
     const IControl* c = editor->Control(i);
     EXPECT_TRUE(c->GetRect() == expected[i].rect) << i;
     EXPECT_EQ(c->ParamIdx(), expected[i].param) << i;
-    EXPECT_EQ(c->Blend().kind, i == 0 ? BlendOpaque : BlendAlpha) << i;
+    EXPECT_EQ(c->Blend().kind, i == 0 || i == 6 ? BlendOpaque : BlendAlpha) << i;
     EXPECT_EQ(c->Blend().weight, 1.0f) << i;
     EXPECT_FALSE(c->IsHidden());
   }
   const auto* knob = static_cast<const IKnobMultiControl*>(editor->Control(2));
   EXPECT_EQ(knob->Direction(), KnobDirection::Vertical);
   EXPECT_EQ(knob->Gearing(), 4.0);
-  const auto* overlay = static_cast<const IBitmapOverlayControl*>(editor->Control(6));
+  const auto* overlay = static_cast<const IBitmapOverlayControl*>(editor->Control(7));
   EXPECT_TRUE(overlay->HiddenTarget() == IBounds(24, 282, 54, 312));
 }
 
@@ -121,9 +121,13 @@ TEST_F(PanelLayoutTest, ArtworkHasTheStripSizesAndIsDecodedOncePerProcess)
      [](IGraphicsBase* e) -> const IBitmapRef& {
        return static_cast<const IKnobMultiControl*>(e->Control(2))->Bitmap();
      }},
-    {kAboutId, 391, 221, 1,
+    {kLampOffId, 20, 20, 1,
      [](IGraphicsBase* e) -> const IBitmapRef& {
        return static_cast<const IBitmapControl*>(e->Control(6))->Bitmap();
+     }},
+    {kAboutId, 391, 221, 1,
+     [](IGraphicsBase* e) -> const IBitmapRef& {
+       return static_cast<const IBitmapControl*>(e->Control(7))->Bitmap();
      }},
   };
   RecordingPlug second;
@@ -180,6 +184,35 @@ TEST_F(PanelLayoutTest, NoWindowHereButTheSurfaceIsDrawn)
         << p.first << "," << p.second;
 }
 
+// The "On" lamp is painted lit on the background; while the host bypasses the plug-in the next
+// tick covers it with the unlit picture, and the one after the bypass shows the background again.
+TEST_F(PanelLayoutTest, OnLampIsDarkOnlyWhileBypassed)
+{
+  const IControl* lamp = editor->Control(6);
+  const RasterBitmap* unlit = static_cast<const IBitmapControl*>(lamp)->Bitmap().bitmap;
+  const RasterBitmap* bg = static_cast<const IBitmapControl*>(editor->Control(0))->Bitmap().bitmap;
+  auto picture = [&](const RasterBitmap* b, int left, int top) {
+    std::vector<uint32_t> out;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x)
+        out.push_back(b->Pixels()[(top + y) * b->RowSpan() + left + x]);
+    return out;
+  };
+  const IBounds rect = lamp->GetRect();
+  ASSERT_EQ(Pixels(rect), picture(bg, rect.left, rect.top));
+  for (bool bypassed : {true, false, true})
+  {
+    plug.SetBypassed(bypassed);
+    IBounds region;
+    ASSERT_TRUE(editor->CollectDirty(region)) << bypassed;
+    editor->DrawRegion(region);
+    EXPECT_EQ(Pixels(rect), bypassed ? picture(unlit, 0, 0) : picture(bg, rect.left, rect.top)) << bypassed;
+    EXPECT_NE(picture(unlit, 0, 0), picture(bg, rect.left, rect.top));
+    IBounds none;
+    EXPECT_FALSE(editor->CollectDirty(none)) << "nothing more to draw";
+  }
+}
+
 TEST_F(PanelLayoutTest, KnobsShowTheFrameOfTheirValue)
 {
   const auto middle = KnobAt(1, 0.5);
@@ -224,7 +257,7 @@ TEST_F(PanelLayoutTest, LogoOpensTheInformationPanelAndAClickOnItClosesIt)
   editor->PointerUp(30, 300, kLeft);
   Redraw();
   // The picture is opaque: the panel shows exactly its pixels.
-  const RasterBitmap* about = static_cast<const IBitmapControl*>(editor->Control(6))->Bitmap().bitmap;
+  const RasterBitmap* about = static_cast<const IBitmapControl*>(editor->Control(7))->Bitmap().bitmap;
   const auto open = Pixels(panel);
   ASSERT_EQ(open.size(), size_t(391 * 221));
   int differing = 0;

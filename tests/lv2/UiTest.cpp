@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "CliRun.h"
 #include "EditorHostKit.h"
+#include "raster/RasterBitmap.h"
+#include "raster/RasterCodec.h"
 
 using namespace x11test;
 
@@ -216,6 +219,30 @@ TEST_F(Lv2UiTest, HostValuesMoveTheControlsWithoutComingBack)
   ui.PortEvent(7, 0.3f);              // an audio port: nothing to show
   ui.PortEvent(0, std::nanf(""));     // keeps the last value
   EXPECT_TRUE(Shows(ui, Snapshot({"Drive=0.9", "High=0.2", "Channel=Clean"}, false)));
+  EXPECT_EQ(ui.log.Count("write"), 0);
+}
+
+// The host's lv2:enabled reaches the "On" lamp: unlit at 0, lit again at 1, nothing written back.
+TEST_F(Lv2UiTest, EnabledPortDarkensTheOnLamp)
+{
+  constexpr int kLampX = 370, kLampY = 39, kLampSize = 20, kEnabledPort = 9;
+  const std::string bytes = Slurp(ORV_LAMP_OFF_PNG);
+  std::unique_ptr<RasterMemoryBitmap> unlit(raster::DecodePng(bytes.data(), bytes.size()));
+  ASSERT_TRUE(unlit && unlit->Width() == kLampSize && unlit->Height() == kLampSize);
+  Picture bypassed = Snapshot({}, false);
+  ASSERT_EQ(bypassed.size(), size_t(kWidth * kHeight));
+  for (int y = 0; y < kLampSize; ++y)
+    for (int x = 0; x < kLampSize; ++x)
+      bypassed[size_t((kLampY + y) * kWidth + kLampX + x)] = unlit->Row(y)[x] & 0xFFFFFFu;
+
+  HostWindow host(d(), 40, 200);
+  UiInstance ui(host.id());
+  ASSERT_TRUE(ui.Valid());
+  ui.PortEvent(kEnabledPort, 0.0f);
+  EXPECT_TRUE(Shows(ui, bypassed)) << "bypassed";
+  ui.PortEvent(kEnabledPort, std::nanf(""));  // changes nothing
+  ui.PortEvent(kEnabledPort, 1.0f);
+  EXPECT_TRUE(Shows(ui, Snapshot({}, false))) << "enabled";
   EXPECT_EQ(ui.log.Count("write"), 0);
 }
 

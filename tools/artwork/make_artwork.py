@@ -4,8 +4,10 @@
     tools/artwork/make_artwork.py [output-directory]
 
 Writes background.png (432x357 RGB), orvanne_switch.png (30x60 RGBA, 2 frames),
-orvanne_knob.png (36x2340 RGBA, 65 frames) and orvanne_about.png (391x221 RGB), and the
-same four for the panel at 150 % and 200 % (background@1.5x.png, ..., background@2x.png).
+orvanne_knob.png (36x2340 RGBA, 65 frames), orvanne_about.png (391x221 RGB) and
+orvanne_lamp_off.png (20x20 RGB: the pilot lamp unlit, which the panel shows over the lit
+one while the host has the amp bypassed), and the same five for the panel at 150 % and
+200 % (background@1.5x.png, ..., background@2x.png).
 
 Every size is drawn from the same description in panel units (1 unit = 1 pixel at 100 %),
 sampled at that size's own resolution: the 200 % knob is a height field shaded at twice
@@ -567,8 +569,9 @@ def screw_part(k):
     return render_part(8, build, k)
 
 
-def jewel_part(k):
-    """Pilot lamp: a faceted red jewel in a chrome bezel, lit from inside."""
+def jewel_part(k, lit=True):
+    """Pilot lamp: a faceted red jewel in a chrome bezel, lit from inside (or dark, only
+    a faint red in the glass)."""
     def build(xs, ys):
         r = np.hypot(xs, ys)
         bezel = np.where(r < 8.5, 0.6 + 1.4 * rounded_profile(8.5 - r, 1.2), 0.0)
@@ -589,6 +592,9 @@ def jewel_part(k):
     xs, ys = supersampled_grid(20, s, (10, 10), k)
     r = np.hypot(xs, ys)
     glow = downsample(np.clip(1.0 - r / 6.0, 0, 1) ** 0.7 * (r < 6.0), s)
+    if not lit:
+        layer[..., 0] += 0.16 * glow ** 2
+        return np.clip(layer, 0, 1)
     layer[..., 0] += 0.85 * glow
     layer[..., 1] += 0.12 * glow ** 2
     layer[..., 2] += 0.05 * glow ** 3
@@ -653,6 +659,9 @@ PLATE = (7, 7, 425, 91)
 GRILLE = (13, 101, 419, 347)
 JACK_CENTRE = (112, 50)
 JEWEL_CENTRE = (380, 49)
+# The unlit lamp's picture covers the lamp part (20 units square) in the panel's coordinates.
+LAMP_OFF_SIZE = 20
+LAMP_OFF_POS = (JEWEL_CENTRE[0] - LAMP_OFF_SIZE // 2, JEWEL_CENTRE[1] - LAMP_OFF_SIZE // 2)
 LABEL_ABOVE_Y = 31.5
 GRILLE_LOGO_CENTRE = (300, 164)  # centre of the baseline
 LABEL_BELOW_Y = 79.0
@@ -834,6 +843,20 @@ def grille_logo(w, h, k):
 
 
 def make_background(path, k):
+    write_png(path, to_rgb8(np.clip(background_canvas(k, jewel_part(k)), 0, 1)))
+
+
+def make_lamp_off(path, k):
+    """The panel where the editor puts the unlit lamp's picture, painted with the lamp
+    unlit; only the glow differs from the background, so the picture covers it wherever
+    the whole pixels of the two fall."""
+    x0, y0 = dev(LAMP_OFF_POS[0], k), dev(LAMP_OFF_POS[1], k)
+    size = int(LAMP_OFF_SIZE * k)
+    canvas = background_canvas(k, jewel_part(k, lit=False))
+    write_png(path, to_rgb8(np.clip(canvas[y0:y0 + size, x0:x0 + size], 0, 1)))
+
+
+def background_canvas(k, lamp):
     w, h = dev(PANEL_W, k), dev(PANEL_H, k)
     xs, ys = pixel_grid(0, 0, w, h, k)
     canvas = tolex(xs, ys, k)
@@ -855,7 +878,7 @@ def make_background(path, k):
     over(canvas, cairo_layer(w, h, in_units(lambda ctx: panel_lettering(ctx, k), k)))
 
     place(canvas, jack_part(k), *JACK_CENTRE, k)
-    place(canvas, jewel_part(k), *JEWEL_CENTRE, k)
+    place(canvas, lamp, *JEWEL_CENTRE, k)
     screw = screw_part(k)
     for sx, sy in [(PLATE[0] + 10, PLATE[1] + 10), (PLATE[2] - 10, PLATE[1] + 10),
                    (PLATE[0] + 10, PLATE[3] - 10), (PLATE[2] - 10, PLATE[3] - 10)]:
@@ -883,7 +906,7 @@ def make_background(path, k):
     over(canvas, grille_logo(w, h, k))
 
     canvas *= cabinet_shading(xs, ys)[..., None]
-    write_png(path, to_rgb8(np.clip(canvas, 0, 1)))
+    return canvas
 
 
 
@@ -1030,6 +1053,7 @@ def main():
             ("orvanne_knob", lambda path: make_knob(path, k), n(KNOB_SIZE), KNOB_FRAMES * n(KNOB_SIZE), 6),
             ("orvanne_about", lambda path: make_about(path, version, k),
              dev(ax + ABOUT_W, k) - dev(ax, k), dev(ay + ABOUT_H, k) - dev(ay, k), 2),
+            ("orvanne_lamp_off", lambda path: make_lamp_off(path, k), n(LAMP_OFF_SIZE), n(LAMP_OFF_SIZE), 2),
         ]
         for name, make, width, height, colour_type in images:
             path = os.path.join(out, name + suffix + ".png")
