@@ -726,6 +726,14 @@ TEST_F(RenderCli, ProgramAndBankFilesLoadAndSaveInTheHostsLayout)
   RunResult old = Run({"--fxb", "old.fxb", "--list"});
   EXPECT_NE(old.out.find("   0  Bank tone 0  (current)"), std::string::npos) << old.out;
 
+  // A file of a release with fewer parameters sets those it holds; the others keep their values.
+  std::ofstream(Path("four.fxp"), std::ios::binary) << ProgramRecord({"Four", {0.1f, 0.2f, 0.3f, 0.4f}}, version);
+  ASSERT_EQ(Run({"--set", "Channel=Clean", "--save-state", "clean.state"}).status, 0);
+  RunResult four = Run({"--state", "clean.state", "--fxp", "four.fxp", "--list"});
+  ASSERT_EQ(four.status, 0) << four.err;
+  for (const char* line : {"Level    0.100", "High     0.400", "Channel  Clean", "   0  Four  (current)"})
+    EXPECT_NE(four.out.find(line), std::string::npos) << line << "\n" << four.out;
+
   // A program file after a bank goes into the bank's current program.
   RunResult both = Run({"--fxb", "tones.fxb", "--fxp", "crunch.fxp", "--list"});
   EXPECT_NE(both.out.find("   3  Crunch  (current)"), std::string::npos) << both.out;
@@ -792,7 +800,9 @@ TEST_F(RenderCli, BadProgramAndBankFilesChangeNothing)
     {"--fxb", cutBank, "'bad' is truncated"},
     {"--fxb", goodBank.substr(0, goodBank.size() - 40), "'bad' is truncated"},
     {"--fxp", good + "xx", "'bad' is oversized: 2 bytes"},
-    {"--fxp", ProgramRecord({"Four", {0.1f, 0.2f, 0.3f, 0.4f}}, version), "'bad' holds 4 parameters; the plug-in has 5"},
+    {"--fxp", ProgramRecord({"Six", {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}}, version),
+     "'bad' holds 6 parameters; the plug-in has 5"},
+    {"--fxp", ProgramRecord({"None", {}}, version), "'bad' holds 0 parameters; the plug-in has 5"},
     {"--fxb", BankRecord(shortBank, 0, version), "'bad' holds 15 programs; the plug-in has 16"},
     {"--fxb", BankRecord(TestBank(), 16, version), "'bad' names program 16 as current"},
     {"--fxp", ProgramRecord({"Nan", {0.1f, NAN, 0.3f, 0.4f, 0.5f}}, version),

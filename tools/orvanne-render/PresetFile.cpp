@@ -227,8 +227,10 @@ bool ReadProgram(Reader& in, const PresetTarget& target, const std::string& path
   }
   else
   {
-    if (!CheckCount(header.count, target.params, "parameters", path))
-      return false;
+    // A release that adds parameters still reads its predecessors' files: the values they hold
+    // go to the parameters they were written for, and the newer ones keep theirs.
+    if (header.count < 1 || header.count > target.params)
+      return CheckCount(header.count, target.params, "parameters", path);
     if (!in.Has(4 * size_t(header.count)))
       return Fail("'%s' is truncated", path.c_str());
     for (int i = 0; i < header.count; ++i)
