@@ -487,6 +487,8 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     return CanDo(text);
   case effGetVstVersion:
     return kVstVersion;
+  case effGetVendorVersion:
+    return mProduct->VersionNumber(true);
   case effGetMidiKeyName:
   {
     MidiKeyName* key = static_cast<MidiKeyName*>(ptr);

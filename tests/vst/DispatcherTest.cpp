@@ -94,6 +94,8 @@ TEST(EffectRecord, FlagsProgramsAndVersionPerConfiguration)
     EXPECT_EQ(e->flags, c.flags);
     EXPECT_EQ(e->numPrograms, c.numPrograms);
     EXPECT_EQ(e->version, c.numVersion);
+    // Scanners show the vendor version: the same decimal number as the record's.
+    EXPECT_EQ(Dispatch(e.get(), effGetVendorVersion), c.numVersion);
     if (c.presets == 0)
     {
       EXPECT_STREQ(EffectOf(e.get())->PresetName(0), "Default");
@@ -120,7 +122,7 @@ TEST(Dispatcher, FixedAnswers)
   EXPECT_EQ(Dispatch(e.get(), effIdentify), 0x4E764566);
   EXPECT_EQ(Dispatch(e.get(), effGetPlugCategory), kPlugCategEffect);
   EXPECT_EQ(Dispatch(e.get(), effCanBeAutomated, 3), 1);
-  const VstInt32 zeroes[] = {effGetVendorVersion, effGetTailSize, effString2Parameter,
+  const VstInt32 zeroes[] = {effGetTailSize, effString2Parameter,
                              effGetParameterProperties, effSetProcessPrecision, effProcessVarIo, 70, 80, 1000, -5};
   for (VstInt32 op : zeroes)
     EXPECT_EQ(Dispatch(e.get(), op, 0, 0, nullptr), 0) << op;
