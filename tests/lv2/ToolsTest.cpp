@@ -6,6 +6,8 @@
 #include <sndfile.h>
 #include <stdlib.h>
 
+#include <OrvVersion.h>
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -121,6 +123,24 @@ TEST_F(Lv2Tools, Lv2infoShowsPortsScalePointsPresetsAndTheUi)
   for (std::sregex_iterator it(out.begin(), out.end(), port), end; it != end; ++it)
     symbols += (*it)[1].str() + "=" + (*it)[2].str() + " ";
   EXPECT_EQ(symbols, "0=level 1=drive 2=low 3=high 4=channel 5=in_l 6=in_r 7=out_l 8=out_r 9=enabled ");
+}
+
+// LV2 hosts take a minor version of 0 or an odd one for a development build and load the copy
+// with the highest minor and micro: each release's minor is even and above every earlier one's.
+TEST_F(Lv2Tools, VersionIsAStableReleaseNewerThanTheLastOne)
+{
+  std::ifstream in(fs::path(ORV_LV2_BUNDLE) / "orvanne.ttl");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::smatch minor, micro;
+  const std::string turtle = text.str();
+  ASSERT_TRUE(std::regex_search(turtle, minor, std::regex("lv2:minorVersion ([0-9]+) ;")));
+  ASSERT_TRUE(std::regex_search(turtle, micro, std::regex("lv2:microVersion ([0-9]+) ;")));
+  const int written = std::stoi(minor[1]);
+  EXPECT_EQ(written % 2, 0);
+  EXPECT_GT(written, 0); // 1.0.0 was written as 0.0
+  EXPECT_EQ(written, 2 * (ORV_VERSION_MINOR + 1));
+  EXPECT_EQ(std::stoi(micro[1]), ORV_VERSION_PATCH);
 }
 
 TEST_F(Lv2Tools, BinariesExportOnlyTheirDescriptor)

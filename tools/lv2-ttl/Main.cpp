@@ -20,8 +20,10 @@ TtlBundle DescribeOrvanne()
   bundle.dspBinary = orvanne_lv2::kDspBinary;
   bundle.uiBinary = orvanne_lv2::kUiBinary;
   bundle.pluginFile = "orvanne.ttl";
-  // The major version is in the URI; hosts prefer the newer minor and micro of two copies.
-  bundle.minorVersion = ORV_VERSION_MINOR;
+  // The major version is in the URI; hosts prefer the newer minor and micro of two copies, and
+  // read a minor of 0 or an odd one as a development version. So release m.n.p is minor 2(n+1),
+  // micro p: even, never 0, and growing with every release (1.0.x was written as 0.x).
+  bundle.minorVersion = 2 * (ORV_VERSION_MINOR + 1);
   bundle.microVersion = ORV_VERSION_PATCH;
 
   bundle.name = orvanne_lv2::kPluginName;
