@@ -22,7 +22,6 @@
 namespace state_chunk
 {
 inline constexpr int32_t kMarker = 0x70666674;
-inline constexpr int32_t kFirstVersion = 0x00010000;
 inline constexpr int32_t kVersion = 0x00010100;
 } // namespace state_chunk
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <OrvVersion.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -90,7 +92,7 @@ TEST_F(Amp, IdentityParametersAndPrograms)
   EXPECT_STREQ(amp->MakerName(), "Bellwright");
   EXPECT_EQ(amp->UniqueId(), 0x62776f76);  // 'bwov'
   EXPECT_EQ(amp->MakerId(), 0x42777274);   // 'Bwrt'
-  EXPECT_EQ(amp->VendorVersion(), 0x10000);
+  EXPECT_EQ(amp->VendorVersion(), ORV_VERSION_PACKED);
   EXPECT_EQ(amp->Latency(), 0);
   EXPECT_FALSE(amp->DoesStateChunks());
   EXPECT_FALSE(amp->IsInstrument());

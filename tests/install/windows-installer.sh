@@ -8,6 +8,8 @@
 #   windows-installer.sh <source-dir> <win64-build> <win32-build> <project-version>
 set -euo pipefail
 SRC="$1" WIN64="$2" WIN32="$3" VERSION="$4"
+IFS=. read -r major minor patch <<< "$VERSION"
+DECIMAL_VERSION=$((major * 10000 + minor * 100 + patch))
 
 dll64="$WIN64/orvanne/Orvanne_x64.dll" dll86="$WIN32/orvanne/Orvanne_x86.dll"
 bundle64="$WIN64/orvanne/Orvanne.vst3" bundle86="$WIN32/orvanne/Orvanne.vst3"
@@ -66,7 +68,7 @@ uninstall_key() {
 loads() {
     local host="$1" dll="$2" out
     out="$("$SRC/scripts/wine-run" "$prefix" "$host" "$dll" dump 2>&1 | tr -d '\r')" || fail "vsthost cannot load $dll: $out"
-    grep -qx 'effectName=Orvanne' <<< "$out" && grep -qx 'version=10000' <<< "$out" || fail "vsthost on $dll: $out"
+    grep -qx 'effectName=Orvanne' <<< "$out" && grep -qx "version=$DECIMAL_VERSION" <<< "$out" || fail "vsthost on $dll: $out"
 }
 
 vst64="$drive/Program Files/Steinberg/VSTPlugins" vst86="$drive/Program Files (x86)/Steinberg/VSTPlugins"

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <OrvVersion.h>
+
 #include <cstring>
 #include <set>
 #include <thread>
@@ -47,7 +49,7 @@ TEST_F(Entry, BothExportsGiveEquivalentRecords)
     EXPECT_EQ(e->numParams, 5);
     EXPECT_EQ(e->numPrograms, 16);
     EXPECT_EQ(e->uniqueID, 0x62776f76);
-    EXPECT_EQ(e->version, 10000);
+    EXPECT_EQ(e->version, ORV_VERSION_MAJOR * 10000 + ORV_VERSION_MINOR * 100 + ORV_VERSION_PATCH);
   }
   EXPECT_EQ(a->flags, b->flags);
   EXPECT_EQ(a->dispatcher, b->dispatcher);

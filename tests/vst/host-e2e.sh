@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # End-to-end checks of one built plug-in binary, driven only through the test host.
-#   host-e2e.sh WORKDIR HOST PLUGIN FLAGS [RUNNER...]
+#   host-e2e.sh WORKDIR HOST PLUGIN FLAGS VERSION [RUNNER...]
 # FLAGS is the effect record's expected flags (0x1019 with a window-capable editor, 0x1018
-# without). RUNNER, if given, runs the Windows host (scripts/wine-run <prefix>).
+# without), VERSION the project version in decimal (10100 for 1.1.0). RUNNER, if given, runs
+# the Windows host (scripts/wine-run <prefix>).
 set -euo pipefail
 
-work="$1" host="$2" plugin="$3" flags="$4"
-shift 4
+work="$1" host="$2" plugin="$3" flags="$4" version="$5"
+shift 5
 runner=("$@")
 mkdir -p "$work"
 
@@ -38,8 +39,8 @@ refuse() {
 echo "== identity, texts, programs, capabilities"
 out=$(run "$plugin" dump)
 expect "$out" magic=0x56737450 numPrograms=16 numParams=5 numInputs=2 numOutputs=2 "flags=$flags" \
-    initialDelay=0 uniqueID=bwov version=10000 callbacks=111111 effectName=Orvanne vendor=Bellwright \
-    product= vendorVersion=0 vstVersion=2400 category=1 program=0 programName=Dirty \
+    initialDelay=0 uniqueID=bwov "version=$version" callbacks=111111 effectName=Orvanne vendor=Bellwright \
+    product= "vendorVersion=$version" vstVersion=2400 category=1 program=0 programName=Dirty \
     param.0.name=Level param.1.name=Drive param.2.name=Low param.3.name=High param.4.name=Channel \
     param.4.display=Dirty param.4.value=1.000000 param.1.value=0.500000 \
     programs.0=Dirty programs.1=Clean programs.2=Init programs.15=Init \

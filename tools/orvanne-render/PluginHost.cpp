@@ -3,9 +3,12 @@
 #include "HostText.h"
 #include "Report.h"
 
+#include <OrvVersion.h>
+
 namespace
 {
-constexpr VstInt32 kHostVendorVersion = 10000; // 1.0.0
+// This program's version, in the decimal form hosts answer it.
+constexpr VstInt32 kHostVendorVersion = ORV_VERSION_MAJOR * 10000 + ORV_VERSION_MINOR * 100 + ORV_VERSION_PATCH;
 constexpr VstIntPtr kProcessLevelOffline = 4;  // audioMasterGetCurrentProcessLevel: rendering offline
 constexpr VstIntPtr kProcessPrecision32 = 0;
 constexpr VstIntPtr kProcessPrecision64 = 1;
