@@ -41,7 +41,9 @@ public:
   Vst3Result VST3_CALL read(void* buffer, int32_t numBytes, int32_t* numBytesRead) override
   {
     const size_t n = std::min(static_cast<size_t>(numBytes < 0 ? 0 : numBytes), bytes.size() - position);
-    std::memcpy(buffer, bytes.data() + position, n);
+    // An empty stream has no storage at all, and memcpy takes no null pointer even for 0 bytes.
+    if (n > 0)
+      std::memcpy(buffer, bytes.data() + position, n);
     position += n;
     if (numBytesRead)
       *numBytesRead = static_cast<int32_t>(n);
