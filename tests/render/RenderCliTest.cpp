@@ -762,6 +762,38 @@ TEST_F(RenderCli, SavedBanksHoldTheValuesSetBeforeSaving)
   }
 }
 
+// Program names are whatever bytes a bank's writer put there: --list shows them with every
+// control character replaced, so a hostile file cannot drive the terminal, while UTF-8 names
+// read as written.
+TEST_F(RenderCli, ListShowsNamesFromFilesWithoutControlCharacters)
+{
+  std::vector<FxProgram> bank = TestBank();
+  const struct
+  {
+    std::string name, shown;
+  } names[] = {
+    {"\x1b]2;owned\x07", "?]2;owned?"},
+    {"\x1b[2J\x1b[H", "?[2J?[H"},
+    {"C1 \xc2\x9b" "31m \x9b" "1m", "C1 ?31m ?1m"},
+    {"del\x7f tab\t cr\r", "del? tab? cr?"},
+    {"Crème brûlée", "Crème brûlée"},
+    {"bad \xff\xc3 \xed\xa0\x80", "bad ?? ???"},
+  };
+  for (size_t i = 0; i < std::size(names); ++i)
+    bank[i].name = names[i].name;
+  std::ofstream(Path("hostile.fxb"), std::ios::binary) << BankRecord(bank, 0, PluginVersion());
+  RunResult listed = Run({"--fxb", "hostile.fxb", "--list"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  for (char c : listed.out)
+    EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)) << int(c);
+  for (size_t i = 0; i < std::size(names); ++i)
+  {
+    const std::string line = (i < 10 ? "   " : "  ") + std::to_string(i) + "  " + names[i].shown;
+    EXPECT_NE(listed.out.find(line), std::string::npos) << line << "\n" << listed.out;
+  }
+  EXPECT_EQ(listed.out.find("\xc2\x9b"), std::string::npos);
+}
+
 TEST_F(RenderCli, BadProgramAndBankFilesChangeNothing)
 {
   const int32_t version = PluginVersion();

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
+
+#include "TerminalText.h"
 
 namespace
 {
@@ -13,14 +16,16 @@ void Print(const char* prefix, const char* format, va_list args)
 {
   char line[1024];
   vsnprintf(line, sizeof line, format, args);
-  // Messages quote file names and plug-in texts; keep the promise of one line per message.
+  // Messages quote file names and plug-in texts; keep the promise of one line per message, and
+  // let no other control character through to the terminal.
   for (char* c = line; *c; ++c)
     if (*c == '\n' || *c == '\r')
       *c = ' ';
+  const std::string shown = ForTerminal(line);
   std::lock_guard<std::recursive_mutex> hold(gLock);
   if (gRedraw)
     fputs("\r\033[K", stderr);
-  fprintf(stderr, "orvanne-render: %s%s\n", prefix, line);
+  fprintf(stderr, "orvanne-render: %s%s\n", prefix, shown.c_str());
   if (gRedraw)
     gRedraw(gRedrawContext);
 }

@@ -3,6 +3,7 @@
 #include "PluginHost.h"
 #include "PresetTransfer.h"
 #include "Report.h"
+#include "TerminalText.h"
 #include "core/NumberText.h"
 
 #include <strings.h>
@@ -229,19 +230,20 @@ bool ListPlugin(PluginLibrary& library, const ResolvedSettings& settings)
     return false;
   ApplySettings(*current, settings);
 
+  // Every text shown comes from the plug-in, and the program names from whatever files it loaded.
   auto shownValue = [&current](int i) {
     std::string label = current->ParamLabel(i);
-    return current->ParamDisplay(i) + (label.empty() ? "" : " " + label);
+    return ForTerminal(current->ParamDisplay(i) + (label.empty() ? "" : " " + label));
   };
   int nameWidth = 4;
   int valueWidth = 5;
   for (int i = 0; i < current->ParamCount(); ++i)
   {
-    nameWidth = std::max(nameWidth, static_cast<int>(current->ParamName(i).size()));
+    nameWidth = std::max(nameWidth, static_cast<int>(ForTerminal(current->ParamName(i)).size()));
     valueWidth = std::max(valueWidth, static_cast<int>(shownValue(i).size()));
   }
 
-  printf("%s: %d parameters, %d presets\n\n", current->EffectName().c_str(), current->ParamCount(),
+  printf("%s: %d parameters, %d presets\n\n", ForTerminal(current->EffectName()).c_str(), current->ParamCount(),
          current->ProgramCount());
   printf("  %-*s  %-*s  %s\n", nameWidth, "Name", valueWidth, "Value", "Range");
   for (int i = 0; i < current->ParamCount(); ++i)
@@ -258,13 +260,13 @@ bool ListPlugin(PluginLibrary& library, const ResolvedSettings& settings)
       probe->SetParam(i, 1.0f);
       range += probe->ParamDisplay(i) + (label.empty() ? "" : " " + label);
     }
-    printf("  %-*s  %-*s  %s\n", nameWidth, current->ParamName(i).c_str(), valueWidth, shownValue(i).c_str(),
-           range.c_str());
+    printf("  %-*s  %-*s  %s\n", nameWidth, ForTerminal(current->ParamName(i)).c_str(), valueWidth,
+           shownValue(i).c_str(), ForTerminal(range).c_str());
   }
 
   printf("\nPresets:\n");
   int active = current->CurrentProgram();
   for (int i = 0; i < current->ProgramCount(); ++i)
-    printf("  %2d  %s%s\n", i, current->ProgramName(i).c_str(), i == active ? "  (current)" : "");
+    printf("  %2d  %s%s\n", i, ForTerminal(current->ProgramName(i)).c_str(), i == active ? "  (current)" : "");
   return true;
 }
