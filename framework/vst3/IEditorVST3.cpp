@@ -1,5 +1,6 @@
 #include "vst3/IEditorVST3.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -160,12 +161,19 @@ Vst3Result VST3_CALL IEditorVST3::checkSizeConstraint(Vst3ViewRect* rect)
   return kVst3ResultOk;
 }
 
-// The panel is drawn at one scale: the host's factor is noted and the size stays.
+// The panel takes the nearest of its sizes; once it is rebuilt (at once while closed, on the
+// window's next tick while open) the frame is asked for the new size.
 Vst3Result VST3_CALL IEditorVST3::setContentScaleFactor(float factor)
 {
-  if (factor > 0.0f)
-    mContentScale = factor;
-  return kVst3ResultFalse;
+  if (!(factor > 0.0f) || !std::isfinite(factor))
+    return kVst3InvalidArgument;
+  IEffectBase& product = *mOwner->Product();
+  if (IEditorView* editor = product.Editor())
+  {
+    IScopedLock lock(product.Lock());
+    editor->SetHostScale(factor);
+  }
+  return kVst3ResultTrue;
 }
 
 void IEditorVST3::RequestSize(int width, int height)

@@ -1,6 +1,7 @@
 #pragma once
 // The editor view a VST3 host embeds: the product's editor window inside the host's window (an
-// HWND on Windows, an X11 window id on Linux), at the panel's fixed size.
+// HWND on Windows, an X11 window id on Linux), at the panel's size, which follows the host's
+// content scale.
 //
 // On Linux the window's events and its redraw tick run on the host's user-interface thread
 // through the run loop the host's frame provides: the view registers the window's display
@@ -45,6 +46,7 @@ public:
   // The frame is the host's and outlives the view's use of it (hosts clear it before they go).
   Vst3Result VST3_CALL setFrame(Vst3ViewFrame* frame) override;
   Vst3Result VST3_CALL canResize() override;
+  // The panel's sizes are fixed steps: any rectangle asked for becomes the current size.
   Vst3Result VST3_CALL checkSizeConstraint(Vst3ViewRect* rect) override;
 
   Vst3Result VST3_CALL setContentScaleFactor(float factor) override;
@@ -57,7 +59,6 @@ public:
   // Asks the host to make the view this size (the editor's size changed).
   void RequestSize(int width, int height);
   bool IsAttached() const { return mAttached; }
-  float ContentScale() const { return mContentScale; }
 
 private:
   explicit IEditorVST3(IEffectVST3* owner);
@@ -75,5 +76,4 @@ private:
   IEffectVST3* mOwner;
   Vst3ViewFrame* mFrame = nullptr;
   bool mAttached = false;
-  float mContentScale = 1.0f;
 };

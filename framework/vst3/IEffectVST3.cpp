@@ -13,6 +13,8 @@ namespace
 {
 constexpr int kStreamPiece = 4096;
 constexpr const char* kProgramParamName = "Program";
+constexpr const char* kBypassParamName = "Bypass";
+constexpr const char* kBypassTexts[2] = {"Off", "On"};
 constexpr const char* kProgramListName = "Programs";
 constexpr const char* kRootUnitName = "Root";
 
@@ -522,6 +524,8 @@ bool IEffectVST3::ApplyParamValue(Vst3ParamId id, Vst3ParamValue value)
     mProduct->KeepEditsInCurrentPreset();
     return mProduct->LoadPreset(ProgramForValue(x));
   }
+  if (id == kBypassParamId)
+    mProduct->SetBypassed(x >= 0.5);
   return false;
 }
 
@@ -550,16 +554,25 @@ Vst3Result IEffectVST3::SetControllerState(Vst3Stream*) { return kVst3ResultOk; 
 
 Vst3Result IEffectVST3::GetControllerState(Vst3Stream*) { return kVst3ResultOk; }
 
-int32_t VST3_CALL IEffectVST3::getParameterCount() { return mProduct->ParamCount() + 1; }
+int32_t VST3_CALL IEffectVST3::getParameterCount() { return mProduct->ParamCount() + 2; }
 
 Vst3Result VST3_CALL IEffectVST3::getParameterInfo(int32_t paramIndex, Vst3ParameterInfo& info)
 {
   const int count = mProduct->ParamCount();
-  if (paramIndex < 0 || paramIndex > count)
+  if (paramIndex < 0 || paramIndex > count + 1)
     return kVst3InvalidArgument;
   std::memset(&info, 0, sizeof info);
   info.unitId = kVst3RootUnitId;
   if (paramIndex == count)
+  {
+    info.id = kBypassParamId;
+    CopyToUtf16(info.title, 128, kBypassParamName);
+    CopyToUtf16(info.shortTitle, 128, kBypassParamName);
+    info.stepCount = 1;
+    info.flags = Vst3ParameterInfo::kIsBypass | Vst3ParameterInfo::kIsList | Vst3ParameterInfo::kCanAutomate;
+    return kVst3ResultOk;
+  }
+  if (paramIndex == count + 1)
   {
     info.id = kProgramParamId;
     CopyToUtf16(info.title, 128, kProgramParamName);
@@ -601,6 +614,8 @@ Vst3Result VST3_CALL IEffectVST3::getParamStringByValue(Vst3ParamId id, Vst3Para
     IScopedLock lock(mProduct->Lock());
     CopyBounded(text, sizeof text, mProduct->PresetName(ProgramForValue(x)));
   }
+  else if (id == kBypassParamId)
+    CopyBounded(text, sizeof text, kBypassTexts[x >= 0.5 ? 1 : 0]);
   else
     return kVst3InvalidArgument;
   CopyToUtf16(string, 128, text);
@@ -621,6 +636,16 @@ Vst3Result VST3_CALL IEffectVST3::getParamValueByString(Vst3ParamId id, Vst3Char
       if (std::strcmp(mProduct->PresetName(p), text) == 0)
       {
         valueNormalized = ValueForProgram(p);
+        return kVst3ResultOk;
+      }
+    return kVst3ResultFalse;
+  }
+  if (id == kBypassParamId)
+  {
+    for (int v = 0; v < 2; ++v)
+      if (std::strcmp(kBypassTexts[v], text) == 0)
+      {
+        valueNormalized = v;
         return kVst3ResultOk;
       }
     return kVst3ResultFalse;
@@ -651,7 +676,7 @@ Vst3ParamValue VST3_CALL IEffectVST3::normalizedParamToPlain(Vst3ParamId id, Vst
     return mProduct->Param(static_cast<int>(id))->ValueForNormalized(x);
   if (id == kProgramParamId)
     return ProgramForValue(x);
-  return 0.0;
+  return id == kBypassParamId && x >= 0.5 ? 1.0 : 0.0;
 }
 
 Vst3ParamValue VST3_CALL IEffectVST3::plainParamToNormalized(Vst3ParamId id, Vst3ParamValue plainValue)
@@ -662,7 +687,7 @@ Vst3ParamValue VST3_CALL IEffectVST3::plainParamToNormalized(Vst3ParamId id, Vst
     return mProduct->Param(static_cast<int>(id))->ToNormalized(plainValue);
   if (id == kProgramParamId)
     return ValueForProgram(ProgramForValue(ProgramCount() > 1 ? plainValue / (ProgramCount() - 1) : 0.0));
-  return 0.0;
+  return id == kBypassParamId && plainValue >= 0.5 ? 1.0 : 0.0;
 }
 
 Vst3ParamValue VST3_CALL IEffectVST3::getParamNormalized(Vst3ParamId id)
@@ -671,7 +696,7 @@ Vst3ParamValue VST3_CALL IEffectVST3::getParamNormalized(Vst3ParamId id)
     return mProduct->Param(static_cast<int>(id))->ToNormalized();
   if (id == kProgramParamId)
     return ValueForProgram(mProduct->CurrentPreset());
-  return 0.0;
+  return id == kBypassParamId && mProduct->Bypassed() ? 1.0 : 0.0;
 }
 
 Vst3Result VST3_CALL IEffectVST3::setParamNormalized(Vst3ParamId id, Vst3ParamValue value)
@@ -681,7 +706,7 @@ Vst3Result VST3_CALL IEffectVST3::setParamNormalized(Vst3ParamId id, Vst3ParamVa
     return kVst3InvalidArgument;
   if (id == kProgramParamId)
     LoadProgramFromController(ProgramForValue(x));
-  else if (IsProductParam(id))
+  else if (IsProductParam(id) || id == kBypassParamId)
   {
     IScopedLock lock(mProduct->Lock());
     ApplyParamValue(id, x);

@@ -51,7 +51,9 @@ class IEffectVST3 final : public vst3_detail::ComponentStatePair,
 {
 public:
   // The adaptor's own parameters, after the product's (whose IDs are their indices). Hosts keep
-  // parameter IDs in their projects: these never change.
+  // parameter IDs in their projects: these never change. The bypass parameter is the host's
+  // switch for the product's soft bypass.
+  static constexpr Vst3ParamId kBypassParamId = 0x42797073;  // 'Byps'
   static constexpr Vst3ParamId kProgramParamId = 0x50726F67; // 'Prog'
   static constexpr Vst3ProgramListId kProgramListId = 1;
   // A component state larger than this is refused unread.

@@ -16,6 +16,7 @@
 namespace
 {
 constexpr Vst3ParamId kProgramParam = 0x50726F67;
+constexpr Vst3ParamId kBypassParam = 0x42797073;
 constexpr double kRate = 44100.0;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int kMaxBlock = 512;
@@ -287,11 +288,14 @@ TEST_F(Modules, ParametersAreTheVst2OnesInItsOrderPlusThePrograms)
       {2, "Low", 0, 0.5, Vst3ParameterInfo::kCanAutomate},
       {3, "High", 0, 0.5, Vst3ParameterInfo::kCanAutomate},
       {4, "Channel", 1, 1.0, Vst3ParameterInfo::kCanAutomate | Vst3ParameterInfo::kIsList},
+      {kBypassParam, "Bypass", 1, 0.0,
+       Vst3ParameterInfo::kCanAutomate | Vst3ParameterInfo::kIsList | Vst3ParameterInfo::kIsBypass},
       {kProgramParam, "Program", 15, 0.0,
        Vst3ParameterInfo::kCanAutomate | Vst3ParameterInfo::kIsList | Vst3ParameterInfo::kIsProgramChange},
   };
-  ASSERT_EQ(controller->getParameterCount(), 6);
-  for (int i = 0; i < 6; ++i)
+  const int count = static_cast<int>(sizeof cases / sizeof cases[0]);
+  ASSERT_EQ(controller->getParameterCount(), count);
+  for (int i = 0; i < count; ++i)
   {
     Vst3ParameterInfo info;
     ASSERT_EQ(controller->getParameterInfo(i, info), kVst3ResultOk);
@@ -302,7 +306,7 @@ TEST_F(Modules, ParametersAreTheVst2OnesInItsOrderPlusThePrograms)
     EXPECT_EQ(info.flags, cases[i].flags) << cases[i].title;
   }
   Vst3ParameterInfo info;
-  EXPECT_EQ(controller->getParameterInfo(6, info), kVst3InvalidArgument);
+  EXPECT_EQ(controller->getParameterInfo(count, info), kVst3InvalidArgument);
 }
 
 TEST_F(Modules, TextsAreTheVst2DisplayAndParseInEveryLocale)
@@ -331,7 +335,8 @@ TEST_F(Modules, TextsAreTheVst2DisplayAndParseInEveryLocale)
   } parses[] = {{0, "0.25", true, 0.25},   {0, "0,25", true, 0.25},      {3, "1", true, 1.0},
                 {4, "Clean", true, 0.0},   {4, "Dirty", true, 1.0},      {4, "clean", false, 0.0},
                 {1, "loud", false, 0.0},   {1, "", false, 0.0},          {kProgramParam, "Clean", true, 1.0 / 15},
-                {kProgramParam, "Nope", false, 0.0}};
+                {kProgramParam, "Nope", false, 0.0},  {kBypassParam, "On", true, 1.0},
+                {kBypassParam, "Off", true, 0.0}};
   for (const Parse& p : parses)
   {
     Vst3String128 text = {};
@@ -559,5 +564,57 @@ TEST_F(Modules, TheViewIsThePanelAtItsSize)
   EXPECT_EQ(view->attached(nullptr, "HWND"), kVst3ResultFalse);
   EXPECT_EQ(view->removed(), kVst3ResultFalse);
   // The view holds the instance: releasing the controller first leaves it usable.
+  view->release();
+}
+
+TEST_F(Modules, BypassParameterIsTheSoftBypass)
+{
+  MakeInstance(kVst3Sample64);
+  // Switched inside a block: after the fade the output is the input exactly, while the amp runs on.
+  constexpr int kFade = static_cast<int>(0.02 * kRate);
+  constexpr int kSwitchAt = 100;
+  TestChanges queued;
+  queued.Add(kBypassParam, kSwitchAt, 1.0);
+  const int frames = kSwitchAt + kFade + 200;
+  std::vector<std::vector<double>> in = {Signal(0, frames), Signal(1, frames)};
+  std::vector<std::vector<double>> out(2, std::vector<double>(frames));
+  ASSERT_EQ(Process(in, out, frames, &queued), kVst3ResultOk);
+  EXPECT_EQ(controller->getParamNormalized(kBypassParam), 1.0);
+  EXPECT_NE(out[0][kSwitchAt - 1], in[0][kSwitchAt - 1]);
+  for (int c = 0; c < 2; ++c)
+    for (int i = kSwitchAt + kFade; i < frames; ++i)
+      ASSERT_EQ(out[c][i], in[c][i]) << "channel " << c << " frame " << i;
+  // Not part of the state: the host keeps its switch itself.
+  TestStream state;
+  ASSERT_EQ(component->getState(&state), kVst3ResultOk);
+  ASSERT_EQ(controller->setParamNormalized(kBypassParam, 0.0), kVst3ResultOk);
+  EXPECT_EQ(controller->getParamNormalized(kBypassParam), 0.0);
+  state.position = 0;
+  ASSERT_EQ(component->setState(&state), kVst3ResultOk);
+  EXPECT_EQ(controller->getParamNormalized(kBypassParam), 0.0);
+}
+
+TEST_F(Modules, ContentScaleSizesThePanel)
+{
+  MakeInstance();
+  Vst3View* view = controller->createView(kVst3EditorViewType);
+  ASSERT_TRUE(view);
+  Vst3ContentScaleSupport* scale = Query<Vst3ContentScaleSupport>(view);
+  ASSERT_TRUE(scale);
+  struct Case
+  {
+    float factor;
+    int width, height;
+  } cases[] = {{2.0f, 864, 714}, {1.0f, 432, 357}, {1.4f, 648, 536}};
+  for (const Case& c : cases)
+  {
+    EXPECT_EQ(scale->setContentScaleFactor(c.factor), kVst3ResultTrue);
+    Vst3ViewRect rect = {};
+    ASSERT_EQ(view->getSize(&rect), kVst3ResultOk);
+    EXPECT_EQ(rect.right - rect.left, c.width) << c.factor;
+    EXPECT_EQ(rect.bottom - rect.top, c.height) << c.factor;
+  }
+  EXPECT_EQ(scale->setContentScaleFactor(0.0f), kVst3InvalidArgument);
+  scale->release();
   view->release();
 }
