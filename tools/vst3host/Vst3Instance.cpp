@@ -41,7 +41,6 @@ bool Vst3Instance::Create(Vst3PluginFactory* factory, const char* cid)
   if (factory->createInstance(cid, Vst3Component::kIid.bytes, &made) != kVst3ResultOk || !made)
     return Fail("the factory made no component");
   mComponent = static_cast<Vst3Component*>(made);
-  mComponentUnknown = mComponent;
   if (mComponent->initialize(&mHost) != kVst3ResultOk)
   {
     Drop(mComponent);
@@ -59,10 +58,10 @@ bool Vst3Instance::Create(Vst3PluginFactory* factory, const char* cid)
         factory->createInstance(controllerId, Vst3EditController::kIid.bytes, &made) == kVst3ResultOk && made)
     {
       mController = static_cast<Vst3EditController*>(made);
+      mSplit = true;
       mControllerInitialized = mController->initialize(&mHost) == kVst3ResultOk;
       if (!mControllerInitialized)
         return Fail("the edit controller did not initialise");
-      mControllerUnknown = mController;
       mComponentConnection = Query<Vst3ConnectionPoint>(mComponent);
       mControllerConnection = Query<Vst3ConnectionPoint>(mController);
       if (mComponentConnection && mControllerConnection)
@@ -72,8 +71,6 @@ bool Vst3Instance::Create(Vst3PluginFactory* factory, const char* cid)
       }
     }
   }
-  else
-    mControllerUnknown = mController;
   if (mController)
   {
     mController->setComponentHandler(&mHandler);
@@ -109,8 +106,7 @@ void Vst3Instance::Destroy()
   if (mComponent)
     mComponent->terminate();
   Drop(mComponent);
-  mComponentUnknown = mControllerUnknown = nullptr;
-  mControllerInitialized = false;
+  mSplit = mControllerInitialized = false;
   mPending.clear();
   mSchedule.clear();
 }
@@ -241,18 +237,20 @@ bool Vst3Instance::Process(const std::vector<std::vector<double>>& in, std::vect
     for (const auto& [id, value] : mHandler.performed)
       mChanges.Add(id, 0, value);
     mHandler.performed.clear();
+    const size_t firstChange = nextChange;
     for (; nextChange < mSchedule.size() && mSchedule[nextChange].frame < start + n; ++nextChange)
     {
       const ScheduledChange& change = mSchedule[nextChange];
-      const int offset = static_cast<int>(std::max<long long>(change.frame - start, 0));
-      mChanges.Add(change.id, offset, change.value);
-      if (mController)
-        mController->setParamNormalized(change.id, change.value);
+      mChanges.Add(change.id, static_cast<int>(std::max<long long>(change.frame - start, 0)), change.value);
     }
     data.numSamples = n;
     context.projectTimeSamples = context.continousTimeSamples = start;
     mOutputChanges.Clear();
     ok = mProcessor->process(data) == kVst3ResultOk;
+    // The controller shows what the block played, once it is played (as automation reaches a
+    // host's editor after the processor).
+    for (size_t i = firstChange; mController && i < nextChange; ++i)
+      mController->setParamNormalized(mSchedule[i].id, mSchedule[i].value);
     // What the processor reports (meters, values it changed itself) reaches a split controller
     // only through the host.
     for (int32_t q = 0; Split() && q < mOutputChanges.getParameterCount(); ++q)

@@ -33,7 +33,8 @@ public:
   Vst3Component* Component() const { return mComponent; }
   Vst3AudioProcessor* Processor() const { return mProcessor; }
   Vst3EditController* Controller() const { return mController; }
-  bool Split() const { return mController && static_cast<void*>(mControllerUnknown) != mComponentUnknown; }
+  // Whether the controller is an object of its own, made from the class the component named.
+  bool Split() const { return mSplit; }
   const std::string& Error() const { return mError; }
 
   // The value goes to the controller, and to the processor at the start of the next block.
@@ -59,13 +60,12 @@ private:
 
   HostApplication& mHost;
   ComponentHandler& mHandler;
-  Vst3Unknown* mComponentUnknown = nullptr;
-  Vst3Unknown* mControllerUnknown = nullptr;
   Vst3Component* mComponent = nullptr;
   Vst3AudioProcessor* mProcessor = nullptr;
   Vst3EditController* mController = nullptr;
   Vst3ConnectionPoint* mComponentConnection = nullptr;
   Vst3ConnectionPoint* mControllerConnection = nullptr;
+  bool mSplit = false;
   bool mControllerInitialized = false;
   bool mActive = false;
   bool mUseDouble = false;

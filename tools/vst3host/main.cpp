@@ -79,15 +79,22 @@ std::string ByteField(const char* field, size_t size)
   return std::string(field, strnlen(field, size));
 }
 
-std::string Hex(const char* bytes, int count)
+// A class ID as the four 32-bit words it is written as, whatever the platform's byte order of it
+// (COM's GUID layout on Windows), so the same class reads the same everywhere.
+std::string UidText(const char* id)
 {
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(id);
+#ifdef _WIN32
+  const unsigned char words[16] = {b[3], b[2], b[1], b[0], b[5], b[4], b[7], b[6],
+                                   b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]};
+  b = words;
+#endif
   static const char digits[] = "0123456789ABCDEF";
   std::string out;
-  for (int i = 0; i < count; ++i)
+  for (int i = 0; i < 16; ++i)
   {
-    const unsigned char b = static_cast<unsigned char>(bytes[i]);
-    out += digits[b >> 4];
-    out += digits[b & 15];
+    out += digits[b[i] >> 4];
+    out += digits[b[i] & 15];
   }
   return out;
 }
@@ -127,7 +134,7 @@ void ListClasses(Vst3PluginFactory* factory)
     {
       Emit("class.%d.name=%s", i, ByteField(info2.name, sizeof info2.name).c_str());
       Emit("class.%d.category=%s", i, ByteField(info2.category, sizeof info2.category).c_str());
-      Emit("class.%d.cid=%s", i, Hex(info2.cid, 16).c_str());
+      Emit("class.%d.cid=%s", i, UidText(info2.cid).c_str());
       Emit("class.%d.cardinality=%d", i, info2.cardinality);
       Emit("class.%d.flags=%u", i, info2.classFlags);
       Emit("class.%d.subCategories=%s", i, ByteField(info2.subCategories, sizeof info2.subCategories).c_str());
@@ -139,7 +146,7 @@ void ListClasses(Vst3PluginFactory* factory)
     {
       Emit("class.%d.name=%s", i, ByteField(basic.name, sizeof basic.name).c_str());
       Emit("class.%d.category=%s", i, ByteField(basic.category, sizeof basic.category).c_str());
-      Emit("class.%d.cid=%s", i, Hex(basic.cid, 16).c_str());
+      Emit("class.%d.cid=%s", i, UidText(basic.cid).c_str());
       Emit("class.%d.cardinality=%d", i, basic.cardinality);
     }
     else
@@ -256,7 +263,7 @@ void Dump(Host& host)
 {
   Vst3Component* component = host.instance.Component();
   Vst3AudioProcessor* processor = host.instance.Processor();
-  Emit("cid=%s", Hex(host.cid.data(), 16).c_str());
+  Emit("cid=%s", UidText(host.cid.data()).c_str());
   Emit("split=%d", host.instance.Split() ? 1 : 0);
   DumpBuses(component);
   Emit("latency=%u", processor->getLatencySamples());

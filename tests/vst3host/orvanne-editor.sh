@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The editor view of the built Orvanne.vst3 in the VST3 test host's X11 window, the host being its
+# frame and run loop (run under run-xvfb): what the view shows equals orvanne-render's snapshot of
+# the same state byte for byte, input reaches the parameters and the host as edits, and closing
+# the view leaves no window, handler, timer or reference behind.
+#   orvanne-editor.sh WORKDIR HOST BUNDLE RENDER
+set -euo pipefail
+
+work="$1" host="$2" bundle="$3" render="$4"
+mkdir -p "$work"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Runs one script in the editor; extra arguments are host commands before the editor.
+run() {
+    local name="$1" script="$2"; shift 2
+    printf '%s\n' "$script" >"$work/$name.txt"
+    "$host" --log "$bundle" "$@" "editor:$work/$name.txt" >"$work/$name.log" 2>&1 ||
+        { cat "$work/$name.log" >&2; fail "$name: the host failed"; }
+}
+has() { grep -qxF -- "$2" "$work/$1.log" || { cat "$work/$1.log" >&2; fail "$1: no line '$2'"; }; }
+same_picture() { cmp -s "$work/$1" "$work/$2" || fail "$1 differs from $2"; }
+
+"$render" --snapshot "$work/snap-default.png" --force
+"$render" --snapshot "$work/snap-turned.png" --force --set Level=0.25 --set Drive=1 --set High=0 \
+    --set Channel=Clean
+
+run default "screenshot $work/shot-default.png"
+has default "editor.attached=0"
+has default "editor.closed children=0 handlers=0 timers=0 frameRefs=0 viewRefs=0"
+grep -q '^editor.open handlers=[1-9][0-9]* timers=[1-9]' "$work/default.log" ||
+    fail "the view registered no event handler or no timer with the run loop"
+same_picture shot-default.png snap-default.png
+
+# Values set before the view opens; the state a host loads while it is open.
+run turned "screenshot $work/shot-turned.png" set:0:0.25 set:1:1 set:3:0 set:4:0
+same_picture shot-turned.png snap-turned.png
+
+# Level dragged up by twice the knob's height from 0.5: fully up, in one gesture the host hears.
+run drag "drag 195 47 0 -72 9
+params" set:0:0.5
+has drag "param.0.value=1.000000"
+gestures=$(sed -n 's/^callback \(beginEdit\|performEdit\|endEdit\) id=0.*/\1/p' "$work/drag.log" | uniq | tr '\n' ' ')
+[ "$gestures" = "beginEdit performEdit endEdit " ] || fail "drag: gestures $gestures"
+echo "orvanne-editor: all checks passed"
