@@ -23,11 +23,14 @@ run() {
     local opts=()
     [ -n "$options" ] && opts=("$options")
     local out rc=0
+    # Through a file: a wineserver that Wine starts inherits the output and lingers after the
+    # host, and a pipe would wait for it.
     case "$build" in
-        native) out=$("$native_host" "${opts[@]}" "$native_plugin" "$@" 2>&1) || rc=$? ;;
-        x64) out=$("$wine_run" "$prefix" "$w64_host" "${opts[@]}" "$w64_plugin" "$@" 2>&1) || rc=$? ;;
-        x86) out=$("$wine_run" "$prefix" "$w32_host" "${opts[@]}" "$w32_plugin" "$@" 2>&1) || rc=$? ;;
+        native) "$native_host" "${opts[@]}" "$native_plugin" "$@" >"$work/.host-output" 2>&1 || rc=$? ;;
+        x64) "$wine_run" "$prefix" "$w64_host" "${opts[@]}" "$w64_plugin" "$@" >"$work/.host-output" 2>&1 || rc=$? ;;
+        x86) "$wine_run" "$prefix" "$w32_host" "${opts[@]}" "$w32_plugin" "$@" >"$work/.host-output" 2>&1 || rc=$? ;;
     esac
+    out=$(<"$work/.host-output")
     out=${out//$'\r'/}
     [ "$rc" -eq 0 ] || { echo "$out" >&2; fail "$build host exited with $rc: $*"; }
     printf '%s\n' "$out"
