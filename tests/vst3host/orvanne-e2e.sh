@@ -13,10 +13,13 @@ runner=("$@")
 mkdir -p "$work"
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# Runs a host; its output without carriage returns. A non-zero exit fails the check.
+# Runs a host; its output without carriage returns. A non-zero exit fails the check. The output
+# goes through a file: a wineserver that Wine starts inherits the host's output and lingers after
+# it, and a pipe would wait for it.
 run_host() {
     local out rc=0
-    out=$("${runner[@]}" "$@" 2>&1) || rc=$?
+    "${runner[@]}" "$@" >"$work/.host-output" 2>&1 || rc=$?
+    out=$(<"$work/.host-output")
     out=${out//$'\r'/}
     [ "$rc" -eq 0 ] || { echo "$out" >&2; fail "host exited with $rc: $*"; }
     printf '%s\n' "$out"
