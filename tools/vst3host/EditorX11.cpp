@@ -273,7 +273,7 @@ int EditorFrame::ChildCount() const
 class EditorSession
 {
 public:
-  explicit EditorSession(Vst3Instance& instance) : mInstance(instance) {}
+  EditorSession(Vst3Instance& instance, float scale) : mInstance(instance), mScale(scale) {}
   bool Open();
   bool Run(const std::string& line, int lineNumber);
   // Removes and releases the view; true when it left no window, handler, timer or reference.
@@ -291,6 +291,7 @@ private:
   bool Screenshot(const std::string& path);
 
   Vst3Instance& mInstance;
+  float mScale;
   EditorFrame mFrame;
   Vst3View* mView = nullptr;
   bool mFailed = false;
@@ -309,6 +310,18 @@ bool EditorSession::Open()
   {
     fprintf(stderr, "vst3host: the view does not take an X11 parent\n");
     return false;
+  }
+  if (mScale > 0.0f)
+  {
+    void* found = nullptr;
+    Vst3Result r = kVst3NoInterface;
+    if (mView->queryInterface(Vst3ContentScaleSupport::kIid.bytes, &found) == kVst3ResultOk && found)
+    {
+      auto* scaling = static_cast<Vst3ContentScaleSupport*>(found);
+      r = scaling->setContentScaleFactor(mScale);
+      scaling->release();
+    }
+    Say("editor.scale=%s result=%d", GeneralText(mScale, 3).c_str(), r);
   }
   Vst3ViewRect size = {};
   if (mView->getSize(&size) != kVst3ResultOk || size.right <= size.left || size.bottom <= size.top)
@@ -456,7 +469,7 @@ bool EditorSession::Run(const std::string& line, int lineNumber)
 }
 } // namespace
 
-int RunEditor(Vst3Instance& instance, const std::string& script)
+int RunEditor(Vst3Instance& instance, const std::string& script, float scale)
 {
   std::vector<std::string> lines;
   if (!script.empty())
@@ -470,7 +483,7 @@ int RunEditor(Vst3Instance& instance, const std::string& script)
     for (std::string line; std::getline(file, line);)
       lines.push_back(line);
   }
-  EditorSession session(instance);
+  EditorSession session(instance, scale);
   bool ok = session.Open();
   for (size_t i = 0; ok && i < lines.size(); ++i)
     ok = session.Run(lines[i], static_cast<int>(i + 1));

@@ -23,5 +23,6 @@
 #include <string>
 
 // 0 when the view opened, every action ran and the view left nothing behind; 1 otherwise (the
-// reason goes to stderr). `script` is a file path; empty: open, settle, close.
-int RunEditor(Vst3Instance& instance, const std::string& script);
+// reason goes to stderr). `script` is a file path; empty: open, settle, close. A `scale` above 0
+// is given to the view's content-scale support before the host asks for its size.
+int RunEditor(Vst3Instance& instance, const std::string& script, float scale);

@@ -35,6 +35,7 @@ struct HostOptions
   bool logCallbacks = false;
   unsigned varySeed = 0; // non-zero: block lengths vary between 1 and twice the announced size
   int classIndex = -1;   // -1: the factory's first audio effect class
+  double editorScale = 0.0; // above 0: the content scale the editor view is given
 };
 
 HostOptions gOptions;
@@ -472,7 +473,8 @@ bool RunCommand(Host& host, const std::string& command)
   else if (name == "editor" && f.size() <= 2)
   {
 #ifdef ORV_VST3HOST_EDITOR
-    return RunEditor(host.instance, f.size() == 2 ? HostPath(f[1]) : std::string()) == 0;
+    return RunEditor(host.instance, f.size() == 2 ? HostPath(f[1]) : std::string(),
+                     static_cast<float>(gOptions.editorScale)) == 0;
 #else
     fprintf(stderr, "vst3host: editor: not supported in this build\n");
     return false;
@@ -499,6 +501,7 @@ void Usage()
           "  --vary SEED      vary block lengths from 1 to twice --block (seeded)\n"
           "  --class N        instantiate the factory's class N (default: its first audio effect)\n"
           "  --log            print what the controller reports to the host\n"
+          "  --scale F        the editor view's content scale (1.5 = 150 %%)\n"
           "commands, run in order (parameters by their ID, values normalised):\n"
           "  classes | dump | params | programs | get:ID | set:ID:V | program:N\n"
           "  text:ID:V (the display of a value) | parse:ID:TEXT (the value of a text)\n"
@@ -528,6 +531,8 @@ int main(int argc, char** argv)
       gOptions.varySeed = static_cast<unsigned>(strtoul(argv[++i], nullptr, 10)) | 1u;
     else if (opt == "--class" && hasValue)
       gOptions.classIndex = atoi(argv[++i]);
+    else if (opt == "--scale" && hasValue)
+      gOptions.editorScale = ReadDecimal(argv[++i]);
     else if (opt == "--double")
       gOptions.useDouble = true;
     else if (opt == "--log")
