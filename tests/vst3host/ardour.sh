@@ -7,19 +7,13 @@
 #       a headless session (ardour7-lua, Dummy backend) renders a tone through the bundle with
 #       Drive at 0.8125, and the result equals the VST 2 build's render of the same input bit
 #       for bit (Ardour renders 32-bit samples).
-# Exits 77 (skipped) when Ardour is not installed. With ORV_SANITIZER_RUNTIME set (sanitizer
-# builds), Ardour's programs get that runtime preloaded for the instrumented bundle, and report
-# no leaks of their own.
+# Exits 77 (skipped) when Ardour is not installed.
 set -euo pipefail
 
 mode="$1" work="$2" bundle="$3" host3="$4"
 scanner=/usr/lib/ardour7/ardour-vst3-scanner
 command -v ardour7-lua >/dev/null && [ -x "$scanner" ] || { echo "skipped: Ardour 7 is not installed"; exit 77; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
-ardour_env=()
-if [ -n "${ORV_SANITIZER_RUNTIME:-}" ]; then
-    ardour_env=(LD_PRELOAD="$ORV_SANITIZER_RUNTIME" ASAN_OPTIONS=detect_leaks=0)
-fi
 
 rm -rf "$work"
 mkdir -p "$work/home" "$work/cache" "$work/config/ardour7/scripts" "$work/vst3"
@@ -30,7 +24,7 @@ export VST3_PATH="$work/vst3"
 cp -r "$bundle" "$work/vst3/Orvanne.vst3"
 find "$work/vst3" -exec touch -h -d @1577836800 {} +
 
-out=$(env "${ardour_env[@]}" LD_LIBRARY_PATH=/usr/lib/ardour7 timeout -k 5 60 "$scanner" -v -f "$work/vst3/Orvanne.vst3" 2>&1) ||
+out=$(LD_LIBRARY_PATH=/usr/lib/ardour7 timeout -k 5 60 "$scanner" -v -f "$work/vst3/Orvanne.vst3" 2>&1) ||
     { echo "$out" >&2; fail "the scanner failed"; }
 grep -q '<VST3Info uid="4277727462776F764F7276616E6E6533" name="Orvanne" vendor="Bellwright" category="Fx|Distortion"' \
     <<<"$out" || { echo "$out" >&2; fail "the scanner does not list Orvanne"; }
@@ -52,7 +46,7 @@ cat >"$work/config/ardour7/config" <<'XML'
 </Ardour>
 XML
 cp "$lua/ardour-tone.lua" "$work/config/ardour7/scripts/"
-out=$(env "${ardour_env[@]}" timeout -k 5 120 ardour7-lua "$lua/ardour-render.lua" "$work/session" Orvanne 1 0.8125 2>&1) ||
+out=$(timeout -k 5 120 ardour7-lua "$lua/ardour-render.lua" "$work/session" Orvanne 1 0.8125 2>&1) ||
     { echo "$out" >&2; fail "the Ardour session failed"; }
 grep -q '^ardour-render: rendered 48000 frames' <<<"$out" || { echo "$out" >&2; fail "no render"; }
 files="$work/session/interchange/session/audiofiles"
