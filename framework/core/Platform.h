@@ -4,6 +4,7 @@
 // whole framework but the window builds and runs natively.
 
 #include <cstddef>
+#include <string>
 
 // A lock that the thread holding it may take again; the plug-in lock must be recursive because
 // dispatcher calls that hold it call into operations that take it themselves.
@@ -61,4 +62,16 @@ bool FindResourceBytes(void* module, int id, const char* type, ResourceBytes* ou
 // Native builds only: makes embedded bytes findable by FindResourceBytes. The bytes must outlive
 // every lookup (they are static arrays).
 void RegisterResource(int id, const char* type, const unsigned char* data, size_t size);
+
+// The directory per-user settings of programs live in, without a trailing separator:
+// $XDG_CONFIG_HOME (when absolute) or ~/.config natively, %APPDATA% on Windows. Empty when the
+// environment names none.
+std::string UserConfigDirectory();
+// The path separator of file names here.
+char PathSeparator();
+// Makes the directory `path` (its parent must exist); true when it exists afterwards.
+bool MakeDirectory(const std::string& path);
+// Puts the file `from` in the place of `to` in one step, replacing what was there: a reader sees
+// either the old file or the new one, never a part.
+bool MoveFileOver(const std::string& from, const std::string& to);
 } // namespace platform

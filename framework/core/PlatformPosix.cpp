@@ -1,7 +1,10 @@
 #include "Platform.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -104,5 +107,33 @@ bool FindResourceBytes(void*, int id, const char* type, ResourceBytes* out)
   }
   pthread_mutex_unlock(&gResourceLock);
   return found;
+}
+} // namespace platform
+
+namespace platform
+{
+std::string UserConfigDirectory()
+{
+  // A relative XDG_CONFIG_HOME is invalid and to be ignored.
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/')
+    return xdg;
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/')
+    return std::string(home) + "/.config";
+  return std::string();
+}
+
+char PathSeparator() { return '/'; }
+
+bool MakeDirectory(const std::string& path)
+{
+  struct stat st;
+  return mkdir(path.c_str(), 0700) == 0 || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+bool MoveFileOver(const std::string& from, const std::string& to)
+{
+  return std::rename(from.c_str(), to.c_str()) == 0;
 }
 } // namespace platform

@@ -59,6 +59,13 @@ bool EditorScale::OfferPlayer(int percent)
   return Take(percent, ScaleChooser::FromPlayer);
 }
 
+bool EditorScale::OfferPlayerDefault(int percent)
+{
+  if (!IsScalePercent(percent) || mChooser == ScaleChooser::FromPlayer || mChooser == ScaleChooser::FromHost)
+    return false;
+  return Take(percent, ScaleChooser::FromPlayer);
+}
+
 bool EditorScale::OfferHost(int percent)
 {
   if (!IsScalePercent(percent))

@@ -41,6 +41,9 @@ public:
   bool OfferScreen(int percent);
   bool OfferPlayer(int percent);
   bool OfferHost(int percent);
+  // The player's default for new instances (the settings file): it beats the screen like a
+  // choice, but is no choice made for this instance.
+  bool OfferPlayerDefault(int percent);
 
 private:
   bool Take(int percent, ScaleChooser chooser);

@@ -4,6 +4,7 @@
 #include "controls/IControl.h"
 #include "core/IParameterAccess.h"
 #include "core/IParameter.h"
+#include "core/UserSettings.h"
 
 #include <vector>
 
@@ -46,6 +47,12 @@ void IGraphicsBase::SetBackground(int id, const char* name)
 
 void IGraphicsBase::OpenScaleMenu(int, int) {}
 
+namespace
+{
+// The player's default size in the settings file, in percent.
+constexpr const char* kScaleSettingKey = "scale";
+} // namespace
+
 void IGraphicsBase::BuildPanel(PanelBuilder builder)
 {
   mBuilder = builder;
@@ -85,6 +92,16 @@ void IGraphicsBase::ChooseScaleFromMenu(int percent)
   OfferPlayerScale(percent);
   if (mParams)
     mParams->EditorScaleChosen(percent);
+  if (mSettingsFolder)
+    UserSettings(mSettingsFolder).Write(kScaleSettingKey, percent);
+}
+
+void IGraphicsBase::UseSettingsFolder(const char* folder)
+{
+  mSettingsFolder = folder;
+  int percent = 0;
+  if (folder && UserSettings(folder).Read(kScaleSettingKey, percent) && mScale.OfferPlayerDefault(percent))
+    AskForScale();
 }
 
 bool IGraphicsBase::ApplyPendingScale()

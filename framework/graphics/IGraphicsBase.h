@@ -108,9 +108,12 @@ public:
   void SetHostScale(double factor) override;
   int PlayerScale() const override { return mScale.PlayerPercent(); }
   void RestorePlayerScale(int percent) override { OfferPlayerScale(percent); }
-  // The player picked `percent` in the size menu: applied, and reported to the plug-in, which
-  // keeps it in the instance's state and as the player's default.
+  // The player picked `percent` in the size menu: applied, reported to the plug-in, which keeps
+  // it in the instance's state, and written to the settings file as the player's default.
   void ChooseScaleFromMenu(int percent);
+  // The product's folder of per-user settings (UserSettings.h), which must outlive the editor:
+  // the player's default size is read from there now and saved there by the menu.
+  void UseSettingsFolder(const char* folder);
   // Rebuilds the panel at the size last asked for, if it differs from the one shown; answers
   // whether it did. The window calls it on its tick and paints everything after a rebuild.
   bool ApplyPendingScale();
@@ -173,6 +176,7 @@ private:
   int mBaseWidth;
   int mBaseHeight;
   bool mHasBackground = false;
+  const char* mSettingsFolder = nullptr;
   IParameterAccess* mParams;
   IBounds mDrawRegion;
   int mWidth;

@@ -4,6 +4,7 @@
 #include "core/IParameter.h"
 #include "core/NumberText.h"
 #include "core/TextCopy.h"
+#include "graphics/EditorScale.h"
 
 bool IValueEntry::Begin(IControl* control, IParameter* parameter)
 {
@@ -54,17 +55,18 @@ int CentreX(const IBounds& r) { return static_cast<int>((r.left + r.right) * 0.5
 int CentreY(const IBounds& r) { return static_cast<int>((r.top + r.bottom) * 0.5f); }
 } // namespace
 
-IBounds ValueFieldBounds(const IBounds& rect)
+IBounds ValueFieldBounds(const IBounds& rect, int percent)
 {
-  const int w = rect.Width() > 36 ? rect.Width() : 36;
-  const int h = rect.Height() > 16 ? rect.Height() : 16;
+  const int minWidth = ScaledPixels(36, percent), minHeight = ScaledPixels(16, percent);
+  const int w = rect.Width() > minWidth ? rect.Width() : minWidth;
+  const int h = rect.Height() > minHeight ? rect.Height() : minHeight;
   const int left = CentreX(rect) - w / 2, top = CentreY(rect) - h / 2;
   return IBounds(left, top, left + w, top + h);
 }
 
-IBounds ValueListBounds(const IBounds& rect, size_t longest, int height)
+IBounds ValueListBounds(const IBounds& rect, size_t longest, int height, int percent)
 {
-  const int w = 8 * static_cast<int>(longest) + 24;
+  const int w = ScaledPixels(8 * static_cast<int>(longest) + 24, percent);
   const int left = CentreX(rect) - w / 2, top = CentreY(rect);
   return IBounds(left, top, left + w, top + height);
 }

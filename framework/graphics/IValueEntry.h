@@ -55,6 +55,7 @@ private:
 // Where the box over the control at `rect` goes, the same on every window system: a text field
 // centred on the control, at least 36 x 16; a list of value texts of at most `longest`
 // characters, 8 pixels a character plus 24 wide and `height` tall, centred across the control
-// with its top edge on the control's centre line.
-IBounds ValueFieldBounds(const IBounds& rect);
-IBounds ValueListBounds(const IBounds& rect, size_t longest, int height);
+// with its top edge on the control's centre line. Those sizes are the 100 % panel's; on a panel
+// at `percent` they grow with it (`height` is already the panel's).
+IBounds ValueFieldBounds(const IBounds& rect, int percent);
+IBounds ValueListBounds(const IBounds& rect, size_t longest, int height, int percent);

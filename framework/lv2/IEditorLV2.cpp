@@ -1,14 +1,42 @@
 #include "lv2/IEditorLV2.h"
 
+#include <lv2/atom/atom.h>
 #include <lv2/core/lv2_util.h>
+#include <lv2/options/options.h>
+#include <lv2/urid/urid.h>
 
 #include <cstring>
 #include <new>
 
 #include "core/IEditorView.h"
 
-IEditorLV2::IEditorLV2(const ILV2UIEntry& entry, const ILV2UIFeatures& features)
-  : mParams(entry.params, entry.paramCount, features), mEntry(entry)
+namespace
+{
+// The host's ui:scaleFactor among the options it passes (a float, or a double); 0 without one.
+double HostScaleFactor(const LV2_Feature* const* features)
+{
+  const auto* map = static_cast<const LV2_URID_Map*>(lv2_features_data(features, LV2_URID__map));
+  const auto* options = static_cast<const LV2_Options_Option*>(lv2_features_data(features, LV2_OPTIONS__options));
+  if (!map || !options)
+    return 0.0;
+  const LV2_URID scaleFactor = map->map(map->handle, LV2_UI__scaleFactor);
+  const LV2_URID floatType = map->map(map->handle, LV2_ATOM__Float);
+  const LV2_URID doubleType = map->map(map->handle, LV2_ATOM__Double);
+  for (const LV2_Options_Option* o = options; o->key || o->value; ++o)
+  {
+    if (o->key != scaleFactor || !o->value)
+      continue;
+    if (o->type == floatType && o->size == sizeof(float))
+      return *static_cast<const float*>(o->value);
+    if (o->type == doubleType && o->size == sizeof(double))
+      return *static_cast<const double*>(o->value);
+  }
+  return 0.0;
+}
+} // namespace
+
+IEditorLV2::IEditorLV2(const ILV2UIEntry& entry, const ILV2UIFeatures& features, double scale)
+  : mParams(entry.params, entry.paramCount, features), mEntry(entry), mScale(scale)
 {
 }
 
@@ -23,6 +51,9 @@ void* IEditorLV2::Open(void* parent)
   mEditor.reset(mEntry.buildEditor(&mParams));
   if (!mEditor)
     return nullptr;
+  // The host's scale is its hint: it beats the screen and the player's default.
+  if (mScale > 0.0)
+    mEditor->SetHostScale(mScale);
   for (int i = 0, n = mParams.ParamCount(); i < n; ++i)
     mEditor->ShowParamValue(i, mParams.NormalisedValue(i), true);
   mEditor->PrepareSurfaces();
@@ -50,7 +81,7 @@ LV2UI_Handle IEditorLV2::Instantiate(const LV2UI_Descriptor* descriptor, const c
   host.touch = static_cast<const LV2UI_Touch*>(lv2_features_data(features, LV2_UI__touch));
   host.resize = static_cast<const LV2UI_Resize*>(lv2_features_data(features, LV2_UI__resize));
 
-  IEditorLV2* ui = new (std::nothrow) IEditorLV2(entry, host);
+  IEditorLV2* ui = new (std::nothrow) IEditorLV2(entry, host, HostScaleFactor(features));
   void* window = ui ? ui->Open(parent) : nullptr;
   if (!window)
   {

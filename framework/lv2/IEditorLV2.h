@@ -31,7 +31,8 @@ struct ILV2UIEntry
 class IEditorLV2
 {
 public:
-  IEditorLV2(const ILV2UIEntry& entry, const ILV2UIFeatures& features);
+  // `scale` is the host's ui:scaleFactor, 0 when it gave none.
+  IEditorLV2(const ILV2UIEntry& entry, const ILV2UIFeatures& features, double scale);
   ~IEditorLV2();
   IEditorLV2(const IEditorLV2&) = delete;
   IEditorLV2& operator=(const IEditorLV2&) = delete;
@@ -62,4 +63,5 @@ private:
   ILV2UIParams mParams;
   std::unique_ptr<IEditorView> mEditor;
   const ILV2UIEntry& mEntry;
+  double mScale;
 };

@@ -13,6 +13,9 @@ namespace
 constexpr VstIntPtr kIdentifyCode = 0x4E764566; // 'NvEf'
 constexpr VstIntPtr kVendorSpecificReply = 0xBEEF;
 constexpr int kVendorSpecificDisplay = 7;
+// A host's scale for the editor: index 'PreS', value 'AeCs', the factor in opt.
+constexpr VstInt32 kScaleHintIndex = 0x50726553;
+constexpr VstIntPtr kScaleHintValue = 0x41654373;
 constexpr int kMidiKeyNameSize = 64;
 
 // Host integers arrive pointer-sized; anything outside int range is no valid index or size.
@@ -190,10 +193,14 @@ void IEffectVST::EditorAttached(IEditorView* editor)
   SetEditorRectFromEditor();
 }
 
-void IEffectVST::UpdateEditorRect(int /*width*/, int /*height*/)
+void IEffectVST::UpdateEditorRect(int width, int height)
 {
-  if (mProduct->Editor())
-    SetEditorRectFromEditor();
+  if (!mProduct->Editor())
+    return;
+  SetEditorRectFromEditor();
+  // A window the host holds (open, or opening) grows with the editor only if the host is told.
+  if (mEditorOpen)
+    HostCall(audioMasterSizeWindow, width, height, nullptr, 0.0f);
 }
 
 void IEffectVST::LatencyChanged(int samples)
@@ -417,17 +424,21 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     }
     return 0;
   case effEditOpen:
+    // Open already while the window is made: a size the screen asks for then reaches the host.
+    mEditorOpen = true;
     if (mProduct->Editor() && mProduct->Editor()->OpenEditorWindow(ptr))
     {
       mProduct->EditorOpened();
       return 1;
     }
+    mEditorOpen = false;
     return 0;
   case effEditClose:
     if (!mProduct->Editor())
       return 0;
     mProduct->EditorClosing();
     mProduct->Editor()->CloseEditorWindow();
+    mEditorOpen = false;
     return 1;
   case effIdentify:
     return kIdentifyCode;
@@ -470,6 +481,13 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
     CopyBounded(text, kVstMaxProductStrLen, mProduct->ProductName());
     return 1;
   case effVendorSpecific:
+    if (index == kScaleHintIndex && value == kScaleHintValue)
+    {
+      if (!mProduct->Editor())
+        return 0;
+      mProduct->Editor()->SetHostScale(static_cast<double>(opt));
+      return 1;
+    }
     if (index != kVendorSpecificDisplay || !text)
       return 0;
     if (value >= 0 && value < mProduct->ParamCount())

@@ -76,6 +76,8 @@ private:
 
   IEffectBase* mProduct;
   ERect mEditorRect = {};
+  // Between effEditOpen and effEditClose: size changes are then sent to the host.
+  bool mEditorOpen = false;
   audioMasterCallback mHost;
   VstSpeakerArrangement mInputArrangement;
   VstSpeakerArrangement mOutputArrangement;

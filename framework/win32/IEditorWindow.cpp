@@ -13,6 +13,7 @@
 #include "core/GrowBuffer.h"
 #include "core/IParameter.h"
 #include "core/TextCopy.h"
+#include "graphics/EditorScale.h"
 #include "graphics/EditorTick.h"
 #include "win32/DibSurfaceStore.h"
 
@@ -116,6 +117,24 @@ COLORREF ColourRef(const IRgba& c)
   return RGB(c.r & 0xFF, c.g & 0xFF, c.b & 0xFF);
 }
 
+// The size menu's entries, one per size of kScalePercents.
+constexpr const char* kScaleTexts[kScaleCount] = {"100 %", "150 %", "200 %"};
+// The value-entry box's font at 100 %.
+constexpr int kEntryFontSize = 14;
+
+// The size a window's screen asks for: its DPI over 96. GetDpiForWindow exists from Windows 10
+// 1607 on, so it is looked up rather than imported; a process that is not DPI-aware is told 96.
+int ScreenScalePercent(HWND window)
+{
+  typedef UINT(WINAPI * DpiForWindow)(HWND);
+  HMODULE user = GetModuleHandleA("user32.dll");
+  const DpiForWindow dpiForWindow =
+      user ? reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(GetProcAddress(user, "GetDpiForWindow")))
+           : nullptr;
+  const UINT dpi = dpiForWindow && window ? dpiForWindow(window) : 0;
+  return dpi ? SnapScalePercent(dpi / 96.0) : 0;
+}
+
 HFONT MakeFont(int size, int orientation, int style, const char* face)
 {
   char faceCopy[32];
@@ -192,6 +211,14 @@ void* IEditorWindow::OpenEditorWindow(void* parent)
     RegisterClassA(&wc);
   }
 
+  // Known before the window is made, so that it opens at the screen's size.
+  const int percent = ScalePercent();
+  OfferScreenScale(ScreenScalePercent(parentWindow));
+  if (ScalePercent() != percent)
+  {
+    w = Width();
+    h = Height();
+  }
   gPendingFrameRate = FrameRate();
   mWindow = CreateWindowExA(0, kWindowClassName, kWindowTitle, WS_CHILD | WS_VISIBLE, x, y, w, h,
                             parentWindow, nullptr, instance, this);
@@ -330,6 +357,12 @@ LRESULT IEditorWindow::Procs::HandleEditorMessage(IEditorWindow* ed, HWND hWnd, 
     return 0;
 
   case WM_LBUTTONDOWN:
+    // A click beside the open size menu takes it away.
+    if (ed->ScaleMenuOpen())
+    {
+      ed->mEntry.SetState(EntryCancel);
+      return 0;
+    }
     SetCapture(hWnd);
     ed->PointerDown(LowX(lParam), HighY(lParam), MouseStateFrom(wParam));
     return 0;
@@ -420,6 +453,18 @@ private:
 
 void IEditorWindow::Procs::Tick(IEditorWindow* ed)
 {
+  if (ed->ScaleMenuOpen())
+  {
+    ed->RunMenuRequest();
+    return;
+  }
+  // A size asked for while the window is open is built here, on the window's thread.
+  if (ed->ApplyPendingScale())
+  {
+    InvalidateRect(AsWindow(ed->mWindow), nullptr, FALSE);
+    UpdateWindow(AsWindow(ed->mWindow));
+    return;
+  }
   IBounds dirty;
   switch (PlanTick(*ed, ed->mEntry, ed->mValueEntryBox != nullptr, dirty))
   {
@@ -451,7 +496,6 @@ void IEditorWindow::OpenValueEntry(IControl* control, IParameter* parameter)
   const IBounds& rect = control->GetRect();
   char text[32];
   parameter->FormatValue(parameter->Value(), false, text);
-  HINSTANCE instance = static_cast<HINSTANCE>(ModuleInstance());
   HWND box;
 
   int n = parameter->ValueTextCount();
@@ -469,11 +513,9 @@ void IEditorWindow::OpenValueEntry(IControl* control, IParameter* parameter)
       if (!strcmp(t, text))
         selected = i;
     }
-    const IBounds at = ValueListBounds(rect, longest, 36 * (n + 1));
-    box = CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST,
-                          at.left, at.top, at.Width(), at.Height(), AsWindow(mWindow),
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(kValueEntryId)), instance,
-                          nullptr);
+    const IBounds at = ValueListBounds(rect, longest, ScaledPixels(36 * (n + 1), ScalePercent()),
+                                       ScalePercent());
+    box = static_cast<HWND>(CreateEntryBox("COMBOBOX", CBS_DROPDOWNLIST, at, ""));
     if (!box)
       return;
     for (int i = 0; i < n; ++i)
@@ -485,25 +527,84 @@ void IEditorWindow::OpenValueEntry(IControl* control, IParameter* parameter)
   }
   else
   {
-    const IBounds at = ValueFieldBounds(rect);
-    box = CreateWindowExA(0, "EDIT", text, WS_CHILD | WS_VISIBLE | ES_CENTER | ES_MULTILINE,
-                          at.left, at.top, at.Width(), at.Height(), AsWindow(mWindow),
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(kValueEntryId)), instance,
-                          nullptr);
+    const IBounds at = ValueFieldBounds(rect, ScalePercent());
+    box = static_cast<HWND>(CreateEntryBox("EDIT", ES_CENTER | ES_MULTILINE, at, text));
     if (!box)
       return;
   }
+  mEntry.Begin(control, parameter);
+}
 
+void* IEditorWindow::CreateEntryBox(const char* kind, unsigned long style, const IBounds& at,
+                                    const char* text)
+{
+  HWND box = CreateWindowExA(0, kind, text, WS_CHILD | WS_VISIBLE | style, at.left, at.top,
+                             at.Width(), at.Height(), AsWindow(mWindow),
+                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(kValueEntryId)),
+                             static_cast<HINSTANCE>(ModuleInstance()), nullptr);
+  if (!box)
+    return nullptr;
   mValueEntryBox = box;
   mEntryPreviousProc = SetWindowLongPtrA(box, GWLP_WNDPROC,
                                          reinterpret_cast<LONG_PTR>(Procs::ValueEntryProc));
   SetWindowLongPtrA(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  HFONT font = CreateFontA(14, 0, 0, 0, FW_DONTCARE, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                           DEFAULT_PITCH | FF_DONTCARE, "Arial");
+  HFONT font = CreateFontA(ScaledPixels(kEntryFontSize, ScalePercent()), 0, 0, 0, FW_DONTCARE,
+                           FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                           "Arial");
   SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   mEntryFont = font;
-  mEntry.Begin(control, parameter);
+  return box;
+}
+
+void IEditorWindow::OpenScaleMenu(int x, int y)
+{
+  if (mValueEntryBox || !mWindow)
+    return;
+  int selected = -1;
+  size_t longest = 0;
+  for (int i = 0; i < kScaleCount; ++i)
+  {
+    if (kScalePercents[i] == ScalePercent())
+      selected = i;
+    if (strlen(kScaleTexts[i]) > longest)
+      longest = strlen(kScaleTexts[i]);
+  }
+  // As wide as a value list of the same texts, its corner at the click, moved in to fit.
+  const IBounds wide = ValueListBounds(IBounds(), longest, ScaledPixels(36 * (kScaleCount + 1), ScalePercent()),
+                                       ScalePercent());
+  const int w = wide.Width(), h = wide.Height();
+  int left = x + w > Width() ? Width() - w : x, top = y + h > Height() ? Height() - h : y;
+  left = left < 0 ? 0 : left;
+  top = top < 0 ? 0 : top;
+  HWND box = static_cast<HWND>(CreateEntryBox("COMBOBOX", CBS_DROPDOWNLIST,
+                                              IBounds(left, top, left + w, top + h), ""));
+  if (!box)
+    return;
+  for (const char* t : kScaleTexts)
+    SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  // Dropped at once: the player came for the list.
+  SetFocus(box);
+  SendMessageA(box, CB_SHOWDROPDOWN, TRUE, 0);
+  mMenuOpen = true;
+}
+
+void IEditorWindow::RunMenuRequest()
+{
+  const ValueEntryState state = mEntry.State();
+  if (state != EntryCommit && state != EntryCancel)
+    return;
+  char text[IValueEntry::kTextSize] = {};
+  SendMessageA(AsWindow(mValueEntryBox), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  text[sizeof text - 1] = 0;
+  CloseValueEntry();
+  for (int i = 0; state == EntryCommit && i < kScaleCount; ++i)
+    if (!strcmp(text, kScaleTexts[i]))
+      ChooseScaleFromMenu(kScalePercents[i]);
+  ApplyPendingScale();
+  MarkAllDirty();
+  InvalidateRect(AsWindow(mWindow), nullptr, FALSE);
 }
 
 LRESULT CALLBACK IEditorWindow::Procs::ValueEntryProc(HWND hWnd, UINT msg, WPARAM wParam,
@@ -551,6 +652,7 @@ void IEditorWindow::CloseValueEntry()
   mEntryFont = nullptr;
   mValueEntryBox = nullptr;
   mEntryPreviousProc = 0;
+  mMenuOpen = false;
   mEntry.End();
 }
 

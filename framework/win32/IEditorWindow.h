@@ -27,6 +27,9 @@ public:
   void ResizeEditor(int width, int height) override;
   bool HasWindow() const override { return mWindow != nullptr; }
   void OpenValueEntry(IControl* control, IParameter* parameter) override;
+  // The size menu: a list like the value entry's with the three sizes, its corner at (x, y).
+  void OpenScaleMenu(int x, int y) override;
+  bool ScaleMenuOpen() const { return mValueEntryBox && mMenuOpen; }
   void HostDirectory(GrowBuffer* result) override;
   void PluginDirectory(GrowBuffer* result) override;
   void AskForFile(GrowBuffer* result, int action, const char* directory) override;
@@ -55,12 +58,16 @@ private:
   class EntryBox; // the box as the shared value-entry state machine sees it
 
   void CloseValueEntry();
+  // Makes the box window (an EDIT or a COMBOBOX) at `at` with the panel's font at its size.
+  void* CreateEntryBox(const char* kind, unsigned long style, const IBounds& at, const char* text);
+  void RunMenuRequest();
 
   bool mTextFontSelected = false;
   IRgba mLastTextColour{255, 0, 0, 0};
   void* mWindow = nullptr;
   void* mValueEntryBox = nullptr;
   IValueEntry mEntry;
+  bool mMenuOpen = false;
   intptr_t mEntryPreviousProc = 0;
   uint32_t* mCustomColours = nullptr;
   // Fonts we created and release ourselves: the box's, and the text font with the one it

@@ -63,3 +63,28 @@ bool FindResourceBytes(void* module, int id, const char* type, ResourceBytes* ou
   return true;
 }
 } // namespace platform
+
+namespace platform
+{
+std::string UserConfigDirectory()
+{
+  char path[MAX_PATH];
+  const DWORD n = GetEnvironmentVariableA("APPDATA", path, sizeof path);
+  return n > 0 && n < sizeof path ? std::string(path, n) : std::string();
+}
+
+char PathSeparator() { return '\\'; }
+
+bool MakeDirectory(const std::string& path)
+{
+  if (CreateDirectoryA(path.c_str(), nullptr))
+    return true;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool MoveFileOver(const std::string& from, const std::string& to)
+{
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+} // namespace platform

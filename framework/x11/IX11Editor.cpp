@@ -73,3 +73,16 @@ void IX11Editor::OpenValueEntry(IControl* control, IParameter* parameter)
     mWindow->OpenValueEntry(control, parameter);
 }
 
+void IX11Editor::OpenScaleMenu(int x, int y)
+{
+  if (mWindow)
+    mWindow->OpenScaleMenu(x, y);
+}
+
+void IX11Editor::ResizeEditor(int width, int height)
+{
+  IRasterEditor::ResizeEditor(width, height);
+  if (mWindow)
+    mWindow->Resize();
+}
+

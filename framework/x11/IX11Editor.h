@@ -19,6 +19,9 @@ public:
   bool PresentRegion(const IBounds& region) override;
   bool DrawTextInBounds(const ITextStyle& style, const char* text, const IBounds& bounds) override;
   void OpenValueEntry(IControl* control, IParameter* parameter) override;
+  void OpenScaleMenu(int x, int y) override;
+  // The window follows.
+  void ResizeEditor(int width, int height) override;
   // `parent` carries the host's X11 Window id; the answer is our window's id, or null.
   void* OpenEditorWindow(void* parent) override;
   void CloseEditorWindow() override;

@@ -35,10 +35,12 @@ bool X11Canvas::Create(Display* display, Window parent, const XWindowAttributes&
   mDisplay = display;
   mWidth = width;
   mHeight = height;
+  mVisual = like.visual;
+  mDepth = like.depth;
   X11ErrorTrap trap(display);
-  mPixmap = XCreatePixmap(display, parent, width, height, like.depth);
+  // The picture becomes the background before the window is mapped (CreatePicture).
   XSetWindowAttributes set = {};
-  set.background_pixmap = mPixmap;
+  set.background_pixmap = None;
   set.border_pixel = 0;
   set.colormap = like.colormap;
   set.event_mask = eventMask;
@@ -47,19 +49,42 @@ bool X11Canvas::Create(Display* display, Window parent, const XWindowAttributes&
                           like.visual, fields, &set);
   if (trap.Failed())
     return false;
-  mGc = XCreateGC(display, mPixmap, 0, nullptr);
-  if (!CreateImage(like))
+  if (!CreatePicture(parent))
     return false;
-  // The picture starts black, as the surface does before its first draw.
-  XSetForeground(display, mGc, VisualPixel(0));
-  XFillRectangle(display, mPixmap, mGc, 0, 0, width, height);
   XMapWindow(display, mWindow);
   return !trap.Failed();
 }
 
-bool X11Canvas::CreateImage(const XWindowAttributes& like)
+bool X11Canvas::CreatePicture(Drawable like)
 {
-  const Visual* v = like.visual;
+  mPixmap = XCreatePixmap(mDisplay, like, mWidth, mHeight, mDepth);
+  XSetWindowBackgroundPixmap(mDisplay, mWindow, mPixmap);
+  mGc = XCreateGC(mDisplay, mPixmap, 0, nullptr);
+  if (!CreateImage())
+    return false;
+  // The picture starts black, as the surface does before its first draw.
+  XSetForeground(mDisplay, mGc, VisualPixel(0));
+  XFillRectangle(mDisplay, mPixmap, mGc, 0, 0, mWidth, mHeight);
+  return true;
+}
+
+bool X11Canvas::Resize(int width, int height)
+{
+  if (!mDisplay || !mWindow)
+    return false;
+  X11ErrorTrap trap(mDisplay);
+  ReleasePicture();
+  mWidth = width;
+  mHeight = height;
+  XResizeWindow(mDisplay, mWindow, width, height);
+  const bool made = CreatePicture(mWindow);
+  XClearWindow(mDisplay, mWindow);
+  return made && !trap.Failed();
+}
+
+bool X11Canvas::CreateImage()
+{
+  const Visual* v = mVisual;
   mMasks[0] = static_cast<uint32_t>(v->red_mask);
   mMasks[1] = static_cast<uint32_t>(v->green_mask);
   mMasks[2] = static_cast<uint32_t>(v->blue_mask);
@@ -69,12 +94,11 @@ bool X11Canvas::CreateImage(const XWindowAttributes& like)
     mBits[i] = BitCount(mMasks[i]);
   }
   const uint32_t colourBits = mMasks[0] | mMasks[1] | mMasks[2];
-  mOpaque = like.depth == 32 ? ~colourBits : 0;
+  mOpaque = mDepth == 32 ? ~colourBits : 0;
 
   if (XShmQueryExtension(mDisplay))
   {
-    mImage = XShmCreateImage(mDisplay, like.visual, like.depth, ZPixmap, nullptr, &mShm, mWidth,
-                             mHeight);
+    mImage = XShmCreateImage(mDisplay, mVisual, mDepth, ZPixmap, nullptr, &mShm, mWidth, mHeight);
     if (mImage)
     {
       mShm.shmid = shmget(IPC_PRIVATE, size_t(mImage->bytes_per_line) * mHeight, IPC_CREAT | 0600);
@@ -107,8 +131,7 @@ bool X11Canvas::CreateImage(const XWindowAttributes& like)
   }
   if (!mImage)
   {
-    mImage = XCreateImage(mDisplay, like.visual, like.depth, ZPixmap, 0, nullptr, mWidth, mHeight,
-                          32, 0);
+    mImage = XCreateImage(mDisplay, mVisual, mDepth, ZPixmap, 0, nullptr, mWidth, mHeight, 32, 0);
     if (!mImage)
       return false;
     mImage->data = static_cast<char*>(calloc(size_t(mImage->bytes_per_line), size_t(mHeight)));
@@ -128,6 +151,11 @@ void X11Canvas::Destroy(bool windowExists)
   if (mWindow && windowExists)
     XDestroyWindow(mDisplay, mWindow);
   mWindow = 0;
+  ReleasePicture();
+}
+
+void X11Canvas::ReleasePicture()
+{
   if (mImage)
   {
     if (mShmAttached)

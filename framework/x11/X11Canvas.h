@@ -31,6 +31,9 @@ public:
   // Releases the image, the shared memory, the pixmap and the graphics context, and destroys the
   // window unless the server already has (its parent went first).
   void Destroy(bool windowExists);
+  // The window at a new size, with a new black picture behind it; false when a part could not
+  // be made (the window then shows nothing new until the next Resize).
+  bool Resize(int width, int height);
 
   // Shows the part `r` of `pixels` (row span `span`, the canvas's own coordinates); clipped to
   // the canvas.
@@ -40,7 +43,9 @@ public:
   bool UsesSharedMemory() const { return mShmAttached; }
 
 private:
-  bool CreateImage(const XWindowAttributes& like);
+  bool CreateImage();
+  bool CreatePicture(Drawable like);
+  void ReleasePicture();
   uint32_t VisualPixel(uint32_t argb) const;
 
   Display* mDisplay = nullptr;
@@ -57,4 +62,6 @@ private:
   int mShifts[3] = {};
   int mBits[3] = {};
   uint32_t mOpaque = 0; // the bits a 32-bit visual keeps for alpha, set in every pixel
+  Visual* mVisual = nullptr;
+  int mDepth = 0;
 };

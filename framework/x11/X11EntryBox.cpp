@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/TextCopy.h"
+#include "graphics/EditorScale.h"
 #include "raster/RasterDraw.h"
 #include "x11/FreeTypeText.h"
 #include "x11/X11ErrorTrap.h"
@@ -14,15 +15,8 @@ namespace
 {
 constexpr long kBoxEvents = ButtonPressMask | KeyPressMask | ExposureMask;
 
-ITextStyle BoxStyle(const IRgba& colour)
-{
-  // The Windows box's font: 14 pixels, "Arial" or the closest installed face.
-  ITextStyle s;
-  s.size = 14;
-  s.colour = colour;
-  s.align = TextAlignCentre;
-  return s;
-}
+// The Windows box's font at 100 %: 14 pixels, "Arial" or the closest installed face.
+constexpr int kTextSize = 14;
 
 constexpr IRgba kPaper(255, 255, 255, 255);
 constexpr IRgba kInk(255, 0, 0, 0);
@@ -50,6 +44,20 @@ X11EntryBox::X11EntryBox(Display* display, FreeTypeText& text) : mDisplay(displa
 }
 
 X11EntryBox::~X11EntryBox() { DestroyBox(); }
+
+ITextStyle X11EntryBox::Style(const IRgba& colour) const
+{
+  ITextStyle s;
+  s.size = ScaledPixels(kTextSize, mPercent);
+  s.colour = colour;
+  s.align = TextAlignCentre;
+  return s;
+}
+
+int X11EntryBox::ItemHeight() const
+{
+  return ScaledPixels(kItemHeight, mPercent);
+}
 
 bool X11EntryBox::OpenCanvas(Window parent, const XWindowAttributes& like)
 {
@@ -213,7 +221,7 @@ ValueEntryState X11EntryBox::Key(KeySym key, const char* typed, int typedLength)
 
 int X11EntryBox::CaretAt(int x)
 {
-  const ITextStyle style = BoxStyle(kInk);
+  const ITextStyle style = Style(kInk);
   const int length = static_cast<int>(strlen(mField));
   const int start = (mBounds.Width() - mText.Measure(style, mField, length)) / 2;
   int best = 0;
@@ -227,7 +235,7 @@ ValueEntryState X11EntryBox::Press(int x, int y)
 {
   if (mList)
   {
-    const int item = y / kItemHeight;
+    const int item = y / ItemHeight();
     if (x < 0 || x >= mBounds.Width() || item < 0 || item >= mItemCount)
       return EntryEditing;
     mSelected = item;
@@ -250,17 +258,17 @@ void X11EntryBox::Redraw()
   {
     for (int i = 0; i < mItemCount; ++i)
     {
-      const IBounds row(1, i * kItemHeight, w - 1, (i + 1) * kItemHeight);
+      const IBounds row(1, i * ItemHeight(), w - 1, (i + 1) * ItemHeight());
       const bool on = i == mSelected;
       if (on)
         Fill(mPicture, row, kHighlight);
-      mText.Draw(mPicture, row, BoxStyle(on ? kHighlightInk : kInk), mItems[i],
+      mText.Draw(mPicture, row, Style(on ? kHighlightInk : kInk), mItems[i],
                  IBounds(row.left, row.top + 1, row.right, row.bottom));
     }
   }
   else
   {
-    const ITextStyle style = BoxStyle(kInk);
+    const ITextStyle style = Style(kInk);
     const int length = static_cast<int>(strlen(mField));
     const int lineHeight = mText.LineHeight(style);
     const int top = (h - lineHeight) / 2;
@@ -268,7 +276,7 @@ void X11EntryBox::Redraw()
     const int left = (w - textWidth) / 2;
     if (mAllSelected && length > 0)
       Fill(mPicture, IBounds(left - 1, top, left + textWidth + 1, top + lineHeight), kHighlight);
-    mText.Draw(mPicture, IBounds(0, 0, w, h), BoxStyle(mAllSelected ? kHighlightInk : kInk),
+    mText.Draw(mPicture, IBounds(0, 0, w, h), Style(mAllSelected ? kHighlightInk : kInk),
                mField, IBounds(0, top, w, top + lineHeight));
     if (!mAllSelected)
     {

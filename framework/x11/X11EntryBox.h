@@ -19,6 +19,7 @@ class X11EntryBox : public IValueEntryBox
 {
 public:
   static constexpr int kMaxItems = 64;
+  // A list entry's height at 100 %.
   static constexpr int kItemHeight = 18;
 
   X11EntryBox(Display* display, FreeTypeText& text);
@@ -27,7 +28,10 @@ public:
   // A text field at `at` (panel coordinates) showing `text`, all of it selected so that typing
   // replaces it.
   bool OpenField(Window parent, const XWindowAttributes& like, const IBounds& at, const char* text);
-  // A list of `count` texts at `at` (panel coordinates), kItemHeight a text; `selected` may be -1.
+  // The panel's size in percent: the box's text and list entries grow with it.
+  void SetScale(int percent) { mPercent = percent; }
+  int ItemHeight() const;
+  // A list of `count` texts at `at` (panel coordinates), ItemHeight() a text; `selected` may be -1.
   bool OpenList(Window parent, const XWindowAttributes& like, const IBounds& at,
                 const char* const* items, int count, int selected);
   bool IsOpen() const { return mCanvas.Handle() != 0; }
@@ -52,6 +56,7 @@ private:
   void Redraw();
   void Announce();
   int CaretAt(int x);
+  ITextStyle Style(const IRgba& colour) const;
 
   Display* mDisplay;
   FreeTypeText& mText;
@@ -65,4 +70,5 @@ private:
   char mItems[kMaxItems][IValueEntry::kTextSize] = {};
   int mItemCount = 0;
   int mSelected = -1;
+  int mPercent = 100;
 };

@@ -7,9 +7,11 @@
 
 #include "controls/IControl.h"
 #include "core/IParameter.h"
+#include "graphics/EditorScale.h"
 #include "graphics/EditorTick.h"
 #include "graphics/IGraphicsBase.h"
 #include "x11/X11ErrorTrap.h"
+#include "x11/X11ScreenScale.h"
 
 namespace
 {
@@ -64,6 +66,9 @@ unsigned int ButtonMask(unsigned int button)
 {
   return button == Button1 ? Button1Mask : button == Button3 ? Button3Mask : 0;
 }
+
+// The size menu's entries, one per size of kScalePercents.
+constexpr const char* kScaleTexts[kScaleCount] = {"100 %", "150 %", "200 %"};
 } // namespace
 
 X11Window::X11Window(IGraphicsBase& editor, FreeTypeText& text) : mEditor(editor), mText(text) {}
@@ -77,6 +82,8 @@ bool X11Window::Open(unsigned long parent)
   mDisplay = XOpenDisplay(nullptr);
   if (!mDisplay)
     return false;
+  // The screen's size is known before the window is made, so it opens at that size.
+  mEditor.OfferScreenScale(X11ScreenScalePercent(mDisplay));
   bool ok;
   {
     X11ErrorTrap trap(mDisplay);
@@ -91,6 +98,8 @@ bool X11Window::Open(unsigned long parent)
     if (ok)
     {
       mBox = new X11EntryBox(mDisplay, mText);
+      mBox->SetScale(mEditor.ScalePercent());
+      mMenuOpen = false;
       mEntry.End();
       mDoubleClick.Reset();
       // Painted now, not on the first idle: some hosts idle rarely or never.
@@ -122,6 +131,7 @@ void X11Window::Close()
   delete mBox;
   mBox = nullptr;
   mEntry.End();
+  mMenuOpen = false;
   mWindowExists = false;
   mHovering = false;
   XCloseDisplay(mDisplay);
@@ -134,6 +144,22 @@ void X11Window::ForgetWindow()
   if (mBox)
     mBox->Forget();
   mEntry.End();
+  mMenuOpen = false;
+}
+
+void X11Window::Resize()
+{
+  if (!mDisplay || !mWindowExists)
+    return;
+  X11ErrorTrap trap(mDisplay);
+  if (mBox)
+  {
+    mBox->DestroyBox();
+    mBox->SetScale(mEditor.ScalePercent());
+  }
+  mEntry.End();
+  mMenuOpen = false;
+  mCanvas.Resize(mEditor.Width(), mEditor.Height());
 }
 
 void X11Window::Idle()
@@ -162,6 +188,17 @@ void X11Window::Present(const IBounds& region)
 
 void X11Window::Tick()
 {
+  if (mMenuOpen)
+  {
+    RunMenuRequest();
+    return;
+  }
+  // A size asked for while the window is open is built here, on the window's thread.
+  if (mEditor.ApplyPendingScale())
+  {
+    mEditor.DrawRegion(IBounds(0, 0, mEditor.Width(), mEditor.Height()));
+    return;
+  }
   IBounds dirty;
   switch (PlanTick(mEditor, mEntry, ValueEntryOpen(), dirty))
   {
@@ -190,7 +227,7 @@ void X11Window::Dispatch(XEvent& event)
     if (box && event.xbutton.window == box)
     {
       if (event.xbutton.button == Button1)
-        mEntry.SetState(mBox->Press(event.xbutton.x, event.xbutton.y));
+        SetBoxState(mBox->Press(event.xbutton.x, event.xbutton.y));
     }
     else if (event.xbutton.window == panel)
       OnPress(event.xbutton);
@@ -234,7 +271,7 @@ void X11Window::OnPress(const XButtonEvent& e)
   if (ValueEntryOpen())
   {
     // A press anywhere on the panel outside the box takes the box away unchanged.
-    mEntry.SetState(EntryCancel);
+    SetBoxState(EntryCancel);
     mDoubleClick.Reset();
     return;
   }
@@ -273,7 +310,7 @@ void X11Window::OnKey(XKeyEvent& e)
   const int n = XLookupString(&e, typed, sizeof typed, &key, nullptr);
   if (ValueEntryOpen())
   {
-    mEntry.SetState(mBox->Key(key, typed, n > 0 ? n : 0));
+    SetBoxState(mBox->Key(key, typed, n > 0 ? n : 0));
     return;
   }
   const int number = KeyNumber(key);
@@ -307,12 +344,13 @@ void X11Window::OpenValueEntry(IControl* control, IParameter* parameter)
       if (!strcmp(items[i], text))
         selected = i;
     }
-    const IBounds at = ValueListBounds(rect, longest, X11EntryBox::kItemHeight * count);
+    const IBounds at = ValueListBounds(rect, longest, mBox->ItemHeight() * count, mEditor.ScalePercent());
     opened = mBox->OpenList(mCanvas.Handle(), mParentAttributes, at, items, count, selected);
   }
   else
   {
-    opened = mBox->OpenField(mCanvas.Handle(), mParentAttributes, ValueFieldBounds(rect), text);
+    opened = mBox->OpenField(mCanvas.Handle(), mParentAttributes,
+                             ValueFieldBounds(rect, mEditor.ScalePercent()), text);
   }
   if (!opened || trap.Failed())
   {
@@ -321,4 +359,63 @@ void X11Window::OpenValueEntry(IControl* control, IParameter* parameter)
     return;
   }
   mEntry.SetState(EntryEditing);
+}
+
+void X11Window::SetBoxState(ValueEntryState state)
+{
+  if (mMenuOpen)
+    mMenuState = state;
+  else
+    mEntry.SetState(state);
+}
+
+void X11Window::OpenScaleMenu(int x, int y)
+{
+  if (!mDisplay || !mWindowExists || !mBox || mBox->IsOpen())
+    return;
+  int selected = -1;
+  size_t longest = 0;
+  for (int i = 0; i < kScaleCount; ++i)
+  {
+    if (kScalePercents[i] == mEditor.ScalePercent())
+      selected = i;
+    if (strlen(kScaleTexts[i]) > longest)
+      longest = strlen(kScaleTexts[i]);
+  }
+  // As wide as a value list of the same texts, its corner at the click, moved in to fit.
+  const IBounds wide = ValueListBounds(IBounds(0, 0, 0, 0), longest, mBox->ItemHeight() * kScaleCount,
+                                       mEditor.ScalePercent());
+  const int w = wide.Width(), h = wide.Height();
+  const int left = x + w > mEditor.Width() ? mEditor.Width() - w : x;
+  const int top = y + h > mEditor.Height() ? mEditor.Height() - h : y;
+  const IBounds at(left < 0 ? 0 : left, top < 0 ? 0 : top, (left < 0 ? 0 : left) + w, (top < 0 ? 0 : top) + h);
+
+  X11ErrorTrap trap(mDisplay);
+  if (!mBox->OpenList(mCanvas.Handle(), mParentAttributes, at, kScaleTexts, kScaleCount, selected) ||
+      trap.Failed())
+  {
+    mBox->DestroyBox();
+    return;
+  }
+  mMenuOpen = true;
+  mMenuState = EntryEditing;
+}
+
+void X11Window::RunMenuRequest()
+{
+  if (mMenuState == EntryEditing)
+    return;
+  char text[IValueEntry::kTextSize] = {};
+  mBox->GetBoxText(text, sizeof text);
+  mBox->DestroyBox();
+  mMenuOpen = false;
+  const bool picked = mMenuState == EntryCommit;
+  mMenuState = EntryIdle;
+  for (int i = 0; picked && i < kScaleCount; ++i)
+    if (!strcmp(text, kScaleTexts[i]))
+      mEditor.ChooseScaleFromMenu(kScalePercents[i]);
+  // The panel under the list shows again, at the new size if one was picked.
+  mEditor.ApplyPendingScale();
+  mEditor.MarkAllDirty();
+  mEditor.DrawRegion(IBounds(0, 0, mEditor.Width(), mEditor.Height()));
 }

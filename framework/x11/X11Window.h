@@ -49,6 +49,13 @@ public:
   void Present(const IBounds& region);
   // Opens the box over `control`; nothing when one is open or either is null.
   void OpenValueEntry(IControl* control, IParameter* parameter);
+  // The size menu: the box's list of the three sizes with its corner at panel point (x, y), kept
+  // inside the panel; picking one rebuilds the panel at that size at once.
+  void OpenScaleMenu(int x, int y);
+  bool ScaleMenuOpen() const { return mMenuOpen && ValueEntryOpen(); }
+  // Follows the editor's new size: an open box goes (it belonged to the old controls), the
+  // window and its picture take the new size.
+  void Resize();
 
   unsigned long Handle() const { return mCanvas.Handle(); }
   // The connection's file descriptor, readable when events arrive; -1 while closed.
@@ -64,6 +71,9 @@ private:
   void OnMotion(const XMotionEvent& e);
   void OnKey(XKeyEvent& e);
   void Tick();
+  void RunMenuRequest();
+  // Where the box's answers go: the size menu's own request, or the value entry's.
+  void SetBoxState(ValueEntryState state);
   void ForgetWindow();
 
   IGraphicsBase& mEditor;
@@ -76,4 +86,6 @@ private:
   IValueEntry mEntry;
   IDoubleClick mDoubleClick;
   bool mHovering = false;
+  bool mMenuOpen = false;
+  ValueEntryState mMenuState = EntryIdle;
 };

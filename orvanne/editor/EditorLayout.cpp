@@ -93,6 +93,8 @@ IGraphicsBase* BuildOrvanneEditor(IParameterAccess* params)
 #endif
   // Frame rate 0: the editor's default applies.
   IGraphicsRaster* editor = CreatePlatformEditor(params, kWidth, kHeight, 0, platform::ModuleHandle());
+  // Before the first build, so that only the player's size is loaded.
+  editor->UseSettingsFolder(kSettingsFolder);
   editor->BuildPanel(AddOrvanneControls);
   return editor;
 }

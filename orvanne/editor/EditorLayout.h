@@ -28,7 +28,11 @@ constexpr int kKnobCount = 4;
 constexpr int kChannelParam = 4;
 
 // The folder of the per-user settings file (the player's default size).
+#ifdef _WIN32
+constexpr const char* kSettingsFolder = "Orvanne";
+#else
 constexpr const char* kSettingsFolder = "orvanne";
+#endif
 } // namespace orvanne_editor
 
 // Builds the panel over `params`; the caller owns it (the plug-in core takes it over with

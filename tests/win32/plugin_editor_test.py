@@ -117,29 +117,36 @@ def compare_with_snapshots(args, run):
         print("FAIL: no native orvanne-render at %s (build the native tree first, or configure "
               "with -DORV_NATIVE_RENDER=...)" % args.render)
         return 1
+    # name, host commands before the editor, the script before the screenshot, orvanne-render's
+    # arguments for the same state, the host's size callback the editor must make (or None).
     states = [
-        ("default", [], []),
-        ("turned", ["set:0:0.25", "set:1:1", "set:3:0", "set:4:0"],
-         ["Level=0.25", "Drive=1", "High=0", "Channel=Clean"]),
-        ("about", [], []),
+        ("default", [], "", [], None),
+        ("turned", ["set:0:0.25", "set:1:1", "set:3:0", "set:4:0"], "",
+         ["--set", "Level=0.25", "--set", "Drive=1", "--set", "High=0", "--set", "Channel=Clean"], None),
+        ("about", [], "click %d %d\n" % LOGO, ["--about"], None),
+        # The host's scale hint before the editor opens: it opens at 200 %.
+        ("hinted", ["scale:2"], "", ["--scale", "2"], None),
+        # The hint to the open editor: it grows and asks the host to grow its window.
+        ("resized", [], "scale 2\n", ["--scale", "2"], "callback sizeWindow width=864 height=714"),
+        # 1.25 lies halfway between two sizes: the larger one.
+        ("between", [], "scale 1.25\n", ["--scale", "1.5"], "callback sizeWindow width=648 height=536"),
     ]
-    for name, host_cmds, render_sets in states:
+    for name, host_cmds, script, render_args, size_callback in states:
         shot = os.path.join(args.work, "screen-%s.png" % name)
         snap = os.path.join(args.work, "snapshot-%s.png" % name)
         for f in (shot, snap):
             if os.path.exists(f):
                 os.remove(f)
-        script = ("click %d %d\n" % LOGO if name == "about" else "") + "screenshot %s\n" % shot
-        run("snapshot-" + name, script, host_cmds)
-        cmd = [args.render, "--snapshot", snap] + sum((["--set", s] for s in render_sets), [])
-        if name == "about":
-            cmd.append("--about")
-        p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        r = run("snapshot-" + name, script + "screenshot %s\n" % shot, host_cmds)
+        if size_callback:
+            check(size_callback in r.lines, "%s: no '%s'" % (name, size_callback))
+        p = subprocess.run([args.render, "--snapshot", snap] + render_args,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         check(p.returncode == 0, "%s: orvanne-render failed: %s" % (name, p.stderr[-300:]))
         try:
             a, b = read_png(shot), read_png(snap)
-            check(a[:2] == b[:2] == PANEL, "%s: sizes %s and %s" % (name, a[:2], b[:2]))
-            inside, outside = differing(a[2], b[2])
+            check(a[:2] == b[:2], "%s: sizes %s and %s" % (name, a[:2], b[:2]))
+            inside, outside = (0, 0) if a[2] == b[2] else differing(a[2], b[2])
             check(inside + outside == 0, "%s: %d pixels differ from the snapshot" % (name, inside + outside))
         except (OSError, AssertionError, zlib.error) as e:
             check(False, "%s: pictures unreadable: %s" % (name, e))

@@ -7,10 +7,12 @@ namespace
 {
 constexpr char kPrefixes[] =
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
+    "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
+    "@prefix urid: <http://lv2plug.in/ns/ext/urid#> .\n"
     "@prefix doap: <http://usefulinc.com/ns/doap#> .\n\n";
 
 std::string Iri(const std::string& iri) { return "<" + iri + ">"; }
@@ -136,12 +138,14 @@ std::string PluginTtl(const TtlBundle& bundle)
   for (size_t i = 0; i < ports.size(); ++i)
     out += ports[i] + (i + 1 < ports.size() ? " ,\n" : " .\n");
 
-  // The panel opens inside the host's window, is fixed in size, is driven by the host's idle
-  // calls and talks to the plug-in through its ports only.
+  // The panel opens inside the host's window at one of its sizes (the host's scale factor picks
+  // it), which the user does not drag; it is driven by the host's idle calls and talks to the
+  // plug-in through its ports only.
   out += "\n" + Iri(bundle.uiUri) + "\n"
          "  a ui:X11UI ;\n"
          "  lv2:requiredFeature ui:parent , ui:idleInterface ;\n"
-         "  lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize ;\n"
+         "  lv2:optionalFeature ui:resize , ui:touch , ui:noUserResize , opts:options , urid:map ;\n"
+         "  opts:supportedOption ui:scaleFactor ;\n"
          "  lv2:extensionData ui:idleInterface .\n";
   return out;
 }

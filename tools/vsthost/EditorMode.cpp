@@ -35,12 +35,15 @@ public:
   explicit EditorHost(AEffect* effect) : mEffect(effect) {}
   ~EditorHost()
   {
+    gSizeWindow = nullptr;
     if (mFrame)
       DestroyWindow(mFrame);
   }
 
   bool Open() override;
   void Close() override;
+  // audioMasterSizeWindow: the frame's client area takes the editor's new size.
+  bool SizeWindow(int width, int height);
   // Runs the message loop, idling the editor as hosts do, for the given time.
   void Idle(int milliseconds) override;
   // Runs the message loop until the editor window has received `ticks` timer messages. A timer
@@ -143,6 +146,7 @@ bool EditorHost::Open()
     return false;
   }
   SetForegroundWindow(mFrame);
+  gSizeWindow = [this](int width, int height) { return SizeWindow(width, height); };
   VstIntPtr opened = Dispatch(effEditOpen, 0, 0, mFrame);
   Say("editor.open=%lld", static_cast<long long>(opened));
   if (!opened || !Editor())
@@ -156,6 +160,18 @@ bool EditorHost::Open()
     return false;
   }
   return true;
+}
+
+bool EditorHost::SizeWindow(int width, int height)
+{
+  if (!mFrame || width <= 0 || height <= 0)
+    return false;
+  mWidth = width;
+  mHeight = height;
+  RECT frame = {0, 0, width, height};
+  AdjustWindowRect(&frame, static_cast<DWORD>(GetWindowLongA(mFrame, GWL_STYLE)), FALSE);
+  return SetWindowPos(mFrame, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                      SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE) != 0;
 }
 
 void EditorHost::Close()
@@ -370,6 +386,8 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
   }
   else if (op == "print")
     Say("editor.print %s", rest.c_str());
+  else if (op == "scale")
+    ok = SendScaleHint(mEffect, rest);
   else
     ok = false;
 

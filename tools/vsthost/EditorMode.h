@@ -19,10 +19,13 @@
 //                            delete, home, end, or one character; pressed COUNT times (default 1)
 //   entry                    report the value-entry box: "editor.entry ..." or "editor.entry none"
 //   click-entry              click into the middle of the value-entry box (it takes the focus)
-//   pick-entry INDEX         drop the value-entry list and click its entry INDEX
+//   pick-entry INDEX [COUNT] drop the value-entry list and click its entry INDEX (natively the
+//                            list's rows are its height / COUNT when COUNT is given)
 //   screenshot FILE          write the editor area as a PNG (pixels the screen shows)
 //   params                   print every parameter as param.N.value=... and param.N.display=...
 //   reopen                   effEditClose, then effEditOpen into the same window
+//   scale FACTOR             the host's scale hint (effVendorSpecific 'PreS' 'AeCs', the factor
+//                            in opt) to the open editor: "editor.scale=REPLY"
 //   print TEXT               echo "editor.print TEXT" (markers in the output)
 // After each action the host runs its message loop until the editor's own timer has ticked three
 // times (natively: it makes sure by round trips that the server has made the input's events and
@@ -33,9 +36,14 @@
 // that stays silent for 20 s fails the run. After the script the editor is closed and the
 // parameters are printed once more.
 
+#include <functional>
 #include <string>
 
 #include "VstAbi.h"
+
+// What the host does when the plug-in asks for another window size (audioMasterSizeWindow):
+// set by the editor mode while its window is open, answering whether it resized.
+extern std::function<bool(int width, int height)> gSizeWindow;
 
 struct EditorModeOptions
 {

@@ -56,6 +56,7 @@ public:
   EditorHost(AEffect* effect, int idleHz) : mEffect(effect), mIdleHz(idleHz) {}
   ~EditorHost()
   {
+    gSizeWindow = nullptr;
     if (mDisplay)
     {
       if (mFrame)
@@ -66,6 +67,8 @@ public:
 
   bool Open() override;
   void Close() override;
+  // audioMasterSizeWindow: the host window takes the editor's new size.
+  bool SizeWindow(int width, int height);
   void Idle(int milliseconds) override;
   void Deliver();
   void Tick();
@@ -123,6 +126,7 @@ bool EditorHost::Open()
                          CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &a);
   XStoreName(mDisplay, mFrame, "vsthost editor");
   XMapRaised(mDisplay, mFrame);
+  gSizeWindow = [this](int width, int height) { return SizeWindow(width, height); };
   if (!WaitForServer([&] { return Viewable(mFrame); }))
   {
     fprintf(stderr, "vsthost: the host window was never shown\n");
@@ -150,6 +154,17 @@ bool EditorHost::OpenEditor()
     fprintf(stderr, "vsthost: the editor's window was never shown\n");
     return false;
   }
+  return true;
+}
+
+bool EditorHost::SizeWindow(int width, int height)
+{
+  if (!mFrame || width <= 0 || height <= 0)
+    return false;
+  mWidth = width;
+  mHeight = height;
+  XResizeWindow(mDisplay, mFrame, width, height);
+  XSync(mDisplay, False);
   return true;
 }
 
@@ -335,10 +350,13 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
     int px = a.width / 2, py = a.height / 2;
     if (ok && op == "pick-entry")
     {
-      // The list is open from the start: the entry is picked with one click.
-      int index = 0;
-      ok = static_cast<bool>(args >> index) && index >= 0 && (index + 1) * kListRowHeight <= a.height;
-      py = index * kListRowHeight + kListRowHeight / 2;
+      // The list is open from the start: the entry is picked with one click. Given the number of
+      // entries, the rows are the list's height shared out (a list at another size).
+      int index = 0, count = 0;
+      ok = static_cast<bool>(args >> index) && index >= 0;
+      const int row = (args >> count) && count > 0 ? a.height / count : kListRowHeight;
+      ok = ok && (index + 1) * row <= a.height;
+      py = index * row + row / 2;
     }
     if (ok)
     {
@@ -359,6 +377,8 @@ bool EditorHost::Run(const std::string& line, int lineNumber)
   }
   else if (op == "print")
     Say("editor.print %s", rest.c_str());
+  else if (op == "scale")
+    ok = SendScaleHint(mEffect, rest);
   else
     ok = false;
 

@@ -32,6 +32,19 @@ bool QueryEditorRect(AEffect* effect, int& width, int& height)
   return true;
 }
 
+std::function<bool(int, int)> gSizeWindow;
+
+bool SendScaleHint(AEffect* effect, const std::string& factor)
+{
+  double value = 0.0;
+  if (!ParseDecimal(factor.c_str(), value))
+    return false;
+  const VstIntPtr reply = effect->dispatcher(effect, effVendorSpecific, 0x50726553 /* 'PreS' */,
+                                             0x41654373 /* 'AeCs' */, nullptr, static_cast<float>(value));
+  Say("editor.scale=%lld", static_cast<long long>(reply));
+  return true;
+}
+
 void ReportParams(AEffect* effect)
 {
   for (int i = 0; i < effect->numParams; ++i)

@@ -31,6 +31,9 @@ void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool QueryEditorRect(AEffect* effect, int& width, int& height);
 // Every parameter as param.N.value=... and param.N.display=...
 void ReportParams(AEffect* effect);
+// The host's scale hint with `factor` (a decimal text); reported as editor.scale=REPLY. False
+// when the text is not a number.
+bool SendScaleHint(AEffect* effect, const std::string& factor);
 // The keys the "key" action names, in the order each mode lists its own key codes for them:
 // return, escape, tab, up, down, left, right, space, backspace, delete, home, end. -1 for
 // another name.

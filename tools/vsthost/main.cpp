@@ -131,6 +131,13 @@ VstIntPtr VSTCALLBACK HostCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt3
   case audioMasterEndEdit:
     LogCallback("endEdit index=%d", index);
     return 1;
+  case audioMasterSizeWindow:
+    LogCallback("sizeWindow width=%d height=%lld", index, static_cast<long long>(value));
+#ifdef ORV_VSTHOST_EDITOR
+    return gSizeWindow && gSizeWindow(index, static_cast<int>(value)) ? 1 : 0;
+#else
+    return 0;
+#endif
   default:
     LogCallback("opcode %d index=%d value=%lld", opcode, index, static_cast<long long>(value));
     return 0;
@@ -429,6 +436,18 @@ bool RunCommand(Plugin& plug, const std::string& command)
                          "vsthost");
   else if (name == "compare" && f.size() == 4)
     return CompareSoundFiles(f[1], f[2], ReadDecimal(f[3].c_str()), "vsthost");
+  else if (name == "scale" && f.size() == 2)
+  {
+    double factor = 0.0;
+    if (!ParseDecimal(f[1].c_str(), factor))
+    {
+      fprintf(stderr, "vsthost: scale needs a number, got '%s'\n", f[1].c_str());
+      return false;
+    }
+    // The scale hint some hosts send: effVendorSpecific 'PreS' 'AeCs' with the factor in opt.
+    Emit("scale=%lld", static_cast<long long>(plug.Dispatch(effVendorSpecific, 0x50726553, 0x41654373,
+                                                             nullptr, static_cast<float>(factor))));
+  }
   else if (name == "canDo" && f.size() == 2)
     Emit("canDo.%s=%lld", f[1].c_str(),
          static_cast<long long>(plug.Dispatch(effCanDo, 0, 0, const_cast<char*>(f[1].c_str()))));
@@ -493,6 +512,7 @@ void Usage()
           "  save:FILE[:program] | load:FILE[:program] | process:IN.wav:OUT.wav\n"
           "  at:FRAME:I:V (setParameter during the next process, before that frame of the file)\n"
           "  canDo:TEXT | rect | suspend | resume | rate:HZ\n"
+          "  scale:F (the host's editor scale hint, effVendorSpecific 'PreS' 'AeCs' F)\n"
           "  editor[:SCRIPT[:HZ]] (host the editor in a window, run the script; natively idle\n"
           "                   it HZ times a second, default 50, 0 never)\n"
           "  compare:A.wav:B.wav:TOLERANCE (fails when a sample differs by more)\n"
