@@ -181,18 +181,18 @@ bool WaitForServer(Display* display, const std::function<bool()>& done)
   return ::WaitUntil(done, [display] { XSync(display, False); });
 }
 
-Picture Screenshot(Display* display, Window window)
+Picture Screenshot(Display* display, Window window, int width, int height)
 {
-  Picture p(size_t(kWidth) * kHeight);
-  if (!window || !X11ReadPixels(display, window, kWidth, kHeight, p.data()))
+  Picture p(size_t(width) * height);
+  if (!window || !X11ReadPixels(display, window, width, height, p.data()))
     p.clear();
   return p;
 }
 
-Picture Snapshot(const std::vector<std::string>& sets, bool about)
+Picture Snapshot(const std::vector<std::string>& sets, bool about, const std::string& scale)
 {
   static std::map<std::string, Picture> made;
-  std::string key = about ? "about" : "";
+  std::string key = (about ? "about " : "") + scale;
   for (const std::string& s : sets)
     key += " " + s;
   auto found = made.find(key);
@@ -203,7 +203,7 @@ Picture Snapshot(const std::vector<std::string>& sets, bool about)
       std::filesystem::temp_directory_path() / ("orv-x11-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   const std::filesystem::path file = dir / ("snap" + std::to_string(made.size()) + ".png");
-  std::vector<std::string> args = {ORV_RENDER, "--snapshot", file.string()};
+  std::vector<std::string> args = {ORV_RENDER, "--snapshot", file.string(), "--scale", scale};
   for (const std::string& s : sets)
     args.insert(args.end(), {"--set", s});
   if (about)
@@ -214,9 +214,9 @@ Picture Snapshot(const std::vector<std::string>& sets, bool about)
   std::filesystem::remove_all(dir);
   std::unique_ptr<RasterMemoryBitmap> bm(raster::DecodePng(bytes.data(), bytes.size()));
   Picture p;
-  if (bm && bm->Width() == kWidth && bm->Height() == kHeight)
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x)
+  if (bm)
+    for (int y = 0; y < bm->Height(); ++y)
+      for (int x = 0; x < bm->Width(); ++x)
         p.push_back(bm->Row(y)[x] & 0xFFFFFFu);
   EXPECT_FALSE(p.empty()) << "unreadable snapshot " << key;
   made[key] = p;
@@ -226,7 +226,7 @@ Picture Snapshot(const std::vector<std::string>& sets, bool about)
 int Differing(const Picture& a, const Picture& b)
 {
   if (a.size() != b.size())
-    return kWidth * kHeight;
+    return int(a.size() > b.size() ? a.size() : b.size());
   int n = 0;
   for (size_t i = 0; i < a.size(); ++i)
     n += a[i] != b[i];

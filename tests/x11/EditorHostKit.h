@@ -123,11 +123,11 @@ bool WaitUntil(const std::function<bool()>& done, const std::function<void()>& i
 // with the requests sent so far. True when `done` held within kWindowPatience.
 bool WaitForServer(Display* display, const std::function<bool()>& done);
 
-// What the window shows now; empty when it cannot be read.
-Picture Screenshot(Display* display, Window window);
+// What the window shows now (its top left width x height); empty when it cannot be read.
+Picture Screenshot(Display* display, Window window, int width = kWidth, int height = kHeight);
 // The headless snapshot of the built-in plug-in in a state: orvanne-render --snapshot with these
-// --set arguments (and --about).
-Picture Snapshot(const std::vector<std::string>& sets, bool about);
+// --set arguments (and --about), at the size `scale` (its --scale).
+Picture Snapshot(const std::vector<std::string>& sets, bool about, const std::string& scale = "1");
 // Pixels that differ (all of them when the sizes differ).
 int Differing(const Picture& a, const Picture& b);
 
