@@ -604,11 +604,11 @@ IEffectBase::SettingSlot* IEffectBase::FindSetting(int32_t tag) const
   return nullptr;
 }
 
-bool IEffectBase::AddSetting(const SettingSlot& setting)
+bool IEffectBase::AddSetting(int32_t tag, int param, double initial, int32_t min, int32_t max)
 {
-  if (FindSetting(setting.tag))
+  if (FindSetting(tag))
     return false;
-  SettingSlot* added = new SettingSlot(setting);
+  SettingSlot* added = new SettingSlot{tag, param, initial, min, max, {param < 0 ? static_cast<int32_t>(initial) : 0}};
   if (mSettings.Add(added))
     return true;
   delete added;
@@ -620,7 +620,7 @@ bool IEffectBase::DeclareParamSetting(int index, int32_t tag)
   const IParameter* param = Param(index);
   if (!param || !IsProgramParam(index))
     return false;
-  return AddSetting(SettingSlot{tag, index, param->Value(), 0, 0, 0});
+  return AddSetting(tag, index, param->Value(), 0, 0);
 }
 
 bool IEffectBase::DeclareInstanceSetting(int32_t tag, int32_t initial, int32_t min, int32_t max)
@@ -628,7 +628,7 @@ bool IEffectBase::DeclareInstanceSetting(int32_t tag, int32_t initial, int32_t m
   if (min > max)
     return false;
   const int32_t value = initial < min ? min : initial > max ? max : initial;
-  return AddSetting(SettingSlot{tag, -1, static_cast<double>(value), min, max, value});
+  return AddSetting(tag, -1, static_cast<double>(value), min, max);
 }
 
 bool IEffectBase::SetInstanceSetting(int32_t tag, int32_t value)

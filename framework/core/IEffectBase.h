@@ -4,6 +4,7 @@
 // derives from it and overrides the processing operations; a format adaptor owns the product and
 // connects itself as its host, which the host-facing operations reach.
 
+#include <atomic>
 #include <cstdint>
 
 #include "GrowBuffer.h"
@@ -288,10 +289,12 @@ private:
     int32_t tag;
     int param; // -1 for a setting that is no parameter
     double initial;
-    int32_t min, max, value;
+    int32_t min, max;
+    // Read without the lock (an editor asking for its scale), like a parameter's value.
+    std::atomic<int32_t> value;
   };
   SettingSlot* FindSetting(int32_t tag) const;
-  bool AddSetting(const SettingSlot& setting);
+  bool AddSetting(int32_t tag, int param, double initial, int32_t min, int32_t max);
   IPresetSlot* FirstUnusedPreset() const;
   void ClaimUnusedPreset(IPresetSlot* slot, const char* name);
   bool FillPresetFromCurrent(IPresetSlot* slot, const char* name);
