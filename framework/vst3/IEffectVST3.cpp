@@ -95,8 +95,11 @@ void RunPiece(IEffectBase& product, double** in, double** out, int frames, int h
 } // namespace
 
 IEffectVST3::IEffectVST3(IEffectBase* product)
-  : mProduct(product), mInputChannels(product->InputCount()), mOutputChannels(product->OutputCount())
+  : mProduct(product), mInputChannels(product->InputCount()), mOutputChannels(product->OutputCount()),
+    mPending(new std::atomic<double>[static_cast<size_t>(product->ParamCount()) + 1])
 {
+  for (int slot = 0, n = product->ParamCount() + 1; slot < n; ++slot)
+    mPending[slot] = std::nan("");
   IEffectBase& p = *mProduct;
   p.SetInputConnections(0, p.InputCount(), true);
   p.SetOutputConnections(0, p.OutputCount(), true);
@@ -214,9 +217,8 @@ Vst3Result VST3_CALL IEffectVST3::activateBus(Vst3MediaType type, Vst3BusDirecti
 Vst3Result VST3_CALL IEffectVST3::setActive(Vst3Bool state)
 {
   IScopedLock lock(mProduct->Lock());
-  mActive = state != 0;
-  mProduct->ActivationChanged(mActive);
-  if (!mActive)
+  mProduct->ActivationChanged(state != 0);
+  if (!state)
     mProduct->PrepareProcessing();
   return kVst3ResultOk;
 }
@@ -247,7 +249,10 @@ Vst3Result IEffectVST3::ApplyStateFromStream(Vst3Stream* stream)
     return kVst3ResultFalse;
   // The same bytes as the VST 2 chunk: the core refuses anything malformed before a value changes.
   IScopedLock lock(mProduct->Lock());
-  return mProduct->ReadStateChunk(bytes.Bytes(), bytes.Size()) ? kVst3ResultOk : kVst3ResultFalse;
+  if (!mProduct->ReadStateChunk(bytes.Bytes(), bytes.Size()))
+    return kVst3ResultFalse;
+  DropPendingValues();
+  return kVst3ResultOk;
 }
 
 Vst3Result IEffectVST3::SetComponentState(Vst3Stream* state)
@@ -345,7 +350,15 @@ Vst3Result VST3_CALL IEffectVST3::setupProcessing(Vst3ProcessSetup& setup)
   return kVst3ResultOk;
 }
 
-Vst3Result VST3_CALL IEffectVST3::setProcessing(Vst3Bool) { return kVst3ResultOk; }
+Vst3Result VST3_CALL IEffectVST3::setProcessing(Vst3Bool state)
+{
+  IScopedLock lock(mProduct->Lock());
+  mProcessing = state != 0;
+  // Blocks stop coming: what waits for one takes effect now.
+  if (!mProcessing)
+    TakePendingValues(nullptr);
+  return kVst3ResultOk;
+}
 
 // The product's latency is the only time its sound needs beyond the input's end.
 uint32_t VST3_CALL IEffectVST3::getTailSamples() { return getLatencySamples(); }
@@ -419,8 +432,9 @@ Vst3Result IEffectVST3::ProcessWithSamples(Vst3ProcessData& data)
   ProcessScope scope;
   mContext = data.processContext;
 
-  mCursorCount = 0;
   Vst3ParameterChanges* changes = data.inputParameterChanges;
+  TakePendingValues(changes);
+  mCursorCount = 0;
   const int32_t queues = changes ? changes->getParameterCount() : 0;
   for (int32_t q = 0; q < queues; ++q)
   {
@@ -536,6 +550,7 @@ void IEffectVST3::LoadProgramFromController(int program)
     mProduct->KeepEditsInCurrentPreset();
     if (!mProduct->LoadPreset(program))
       return;
+    DropPendingValues();
   }
   // The host learns the program's values as edits: a restart request from inside this call
   // would have it read them back while it is still setting the program, which some hosts do
@@ -692,6 +707,10 @@ Vst3ParamValue VST3_CALL IEffectVST3::plainParamToNormalized(Vst3ParamId id, Vst
 
 Vst3ParamValue VST3_CALL IEffectVST3::getParamNormalized(Vst3ParamId id)
 {
+  const int slot = PendingSlot(id);
+  const double pending = slot >= 0 ? mPending[slot].load() : std::nan("");
+  if (!std::isnan(pending))
+    return pending;
   if (IsProductParam(id))
     return mProduct->Param(static_cast<int>(id))->ToNormalized();
   if (id == kProgramParamId)
@@ -704,15 +723,22 @@ Vst3Result VST3_CALL IEffectVST3::setParamNormalized(Vst3ParamId id, Vst3ParamVa
   double x;
   if (!UsableNormalized(value, x))
     return kVst3InvalidArgument;
+  const int slot = PendingSlot(id);
   if (id == kProgramParamId)
     LoadProgramFromController(ProgramForValue(x));
-  else if (IsProductParam(id) || id == kBypassParamId)
+  else if (slot < 0)
+    return kVst3InvalidArgument;
+  else if (mProcessing)
+  {
+    mPending[slot] = x;
+    if (IEditorView* editor = IsProductParam(id) ? mProduct->Editor() : nullptr)
+      editor->ShowParamValue(static_cast<int>(id), x, true);
+  }
+  else
   {
     IScopedLock lock(mProduct->Lock());
     ApplyParamValue(id, x);
   }
-  else
-    return kVst3InvalidArgument;
   FlushPendingRestart();
   return kVst3ResultOk;
 }
@@ -743,6 +769,44 @@ void IEffectVST3::ViewRemoved(IEditorVST3* view)
 {
   if (mAttachedView == view)
     mAttachedView = nullptr;
+}
+
+int IEffectVST3::PendingSlot(Vst3ParamId id) const
+{
+  if (IsProductParam(id))
+    return static_cast<int>(id);
+  return id == kBypassParamId ? mProduct->ParamCount() : -1;
+}
+
+Vst3ParamId IEffectVST3::PendingId(int slot) const
+{
+  return slot < mProduct->ParamCount() ? static_cast<Vst3ParamId>(slot) : kBypassParamId;
+}
+
+void IEffectVST3::TakePendingValues(Vst3ParameterChanges* changes)
+{
+  const int32_t queues = changes ? changes->getParameterCount() : 0;
+  for (int slot = 0, n = mProduct->ParamCount() + 1; slot < n; ++slot)
+  {
+    const double value = mPending[slot].exchange(std::nan(""));
+    if (std::isnan(value))
+      continue;
+    const Vst3ParamId id = PendingId(slot);
+    bool queued = false;
+    for (int32_t q = 0; q < queues && !queued; ++q)
+    {
+      Vst3ParamValueQueue* queue = changes->getParameterData(q);
+      queued = queue && queue->getParameterId() == id && queue->getPointCount() > 0;
+    }
+    if (!queued)
+      ApplyParamValue(id, value);
+  }
+}
+
+void IEffectVST3::DropPendingValues()
+{
+  for (int slot = 0, n = mProduct->ParamCount(); slot < n; ++slot)
+    mPending[slot] = std::nan("");
 }
 
 // ---- Vst3UnitInfo ----

@@ -9,10 +9,13 @@
 // Hosts ask the component for the controller interface and use the same object for both.
 //
 // The host's parameter changes reach the product at their sample offsets: process() cuts the
-// block at every offset where a value changes and runs each piece with the values in force.
+// block at every offset where a value changes and runs each piece with the values in force. A
+// value the host gives the controller while blocks are processed waits for the next block (see
+// mPending), so the controller's side never moves the sound ahead of the processor's changes.
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "core/IChunkBuffer.h"
 #include "core/IEffectBase.h"
@@ -210,6 +213,15 @@ private:
   Vst3Result ApplyStateFromStream(Vst3Stream* stream);
   int ChannelsOf(Vst3SpeakerArrangement arrangement) const;
   void ApplyChannelCount(int inputs, int outputs);
+  // The pending slot of a parameter (a product parameter or the bypass), or -1.
+  int PendingSlot(Vst3ParamId id) const;
+  Vst3ParamId PendingId(int slot) const;
+  // At a block's start: each pending value takes effect, unless the block brings changes of
+  // its parameter, which then decide.
+  void TakePendingValues(Vst3ParameterChanges* changes);
+  // The product's values changed as a whole (a state, a program): what the controller was told
+  // of them before is overtaken (the bypass, which neither holds, stays pending).
+  void DropPendingValues();
 
   std::atomic<uint32_t> mRefs{1};
   IEffectBase* mProduct;
@@ -217,7 +229,9 @@ private:
   IEditorVST3* mAttachedView = nullptr;
   int mInputChannels;
   int mOutputChannels;
-  bool mActive = false;
+  std::atomic<bool> mProcessing{false};
+  // One value per product parameter, then the bypass; NaN while none is pending.
+  std::unique_ptr<std::atomic<double>[]> mPending;
   // The block being processed, for the transport queries; null outside process().
   const Vst3ProcessContext* mContext = nullptr;
   std::atomic<bool> mLatencyRestartPending{false};

@@ -160,16 +160,29 @@ protected:
   static void Vst2Process(AEffect* e, float** in, float** out, int n) { e->processReplacing(e, in, out, n); }
   static void Vst2Process(AEffect* e, double** in, double** out, int n) { e->processDoubleReplacing(e, in, out, n); }
 
-  // The current instance processes kFrames in one block with `changes` queued; a new VST 2
-  // instance processes the same input cut at each change, with the value set in between.
+  // The current instance processes kFrames in one block with `changes`, queued for the block or
+  // given to the controller before it, or both (as some hosts do); a new VST 2 instance processes
+  // the same input cut at each change, with the value set in between.
+  enum Delivery
+  {
+    kQueued = 1,
+    kToController = 2,
+  };
   template <typename Sample>
-  void ExpectVst2Sound(const std::vector<Change>& changes)
+  void ExpectVst2Sound(const std::vector<Change>& changes, int delivery = kQueued)
   {
     AEffect* vst2 = MakeVst2();
     ASSERT_TRUE(vst2);
     TestChanges queued;
     for (const Change& c : changes)
-      queued.Add(c.id, c.offset, c.value);
+    {
+      if (delivery & kQueued)
+        queued.Add(c.id, c.offset, c.value);
+      if (delivery & kToController)
+      {
+        ASSERT_EQ(controller->setParamNormalized(c.id, c.value), kVst3ResultOk);
+      }
+    }
     std::vector<std::vector<Sample>> in(2), out(2, std::vector<Sample>(kFrames)), want = out;
     for (int c = 0; c < 2; ++c)
       for (double v : Signal(c, kFrames))
@@ -370,6 +383,19 @@ TEST_F(Modules, ChangesTakeEffectAtTheirOffsetsInBothPrecisions)
   EXPECT_EQ(controller->getParamNormalized(4), 0.0);
 }
 
+// A host may tell the controller a value before it queues the same value for a block: the
+// controller's side must not move the sound ahead of the offset. Told the controller alone, the
+// value reaches the sound at the next block's start.
+TEST_F(Modules, ControllerValuesWaitForTheBlock)
+{
+  MakeInstance(kVst3Sample32);
+  ExpectVst2Sound<float>({{300, 1, 0.875f}, {700, 4, 0.0f}}, kQueued | kToController);
+  MakeInstance(kVst3Sample32);
+  ASSERT_EQ(controller->setParamNormalized(2, 0.25), kVst3ResultOk);
+  EXPECT_EQ(controller->getParamNormalized(2), 0.25);
+  ExpectVst2Sound<float>({{0, 2, 0.25f}}, kToController);
+}
+
 TEST_F(Modules, ChangesOfAnEmptyBlockStillTakeEffect)
 {
   MakeInstance();
@@ -392,6 +418,9 @@ TEST_F(Modules, StateIsTheVst2ChunkBothWays)
     vst2->setParameter(vst2, i, values[i]);
     ASSERT_EQ(controller->setParamNormalized(i, values[i]), kVst3ResultOk);
   }
+  // The next block brings them to the component.
+  std::vector<std::vector<float>> none(2);
+  ASSERT_EQ(Process(none, none, 0, nullptr), kVst3ResultOk);
   // A host stream that takes a few bytes at a time still receives the whole chunk.
   TestStream saved;
   saved.writeLimit = 7;
