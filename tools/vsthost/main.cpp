@@ -44,13 +44,15 @@ HostOptions gOptions;
 VstTimeInfo gTime = {};
 int gOverruns = 0;
 
-// A parameter change during the next process command, at a frame of the file.
+// A parameter change during the next process command, at a frame of the file; index -1 is the
+// host's bypass switch (effSetBypass).
 struct ScheduledChange
 {
   long long frame;
   int index;
   float value;
 };
+constexpr int kBypassIndex = -1;
 std::vector<ScheduledChange> gSchedule;
 
 void Emit(const char* format, ...)
@@ -306,7 +308,13 @@ bool Process(Plugin& plug, const std::string& inPath, const std::string& outPath
   for (int start = 0, n = 0; start < frames; start += n)
   {
     for (; nextChange < gSchedule.size() && gSchedule[nextChange].frame <= start; ++nextChange)
-      e->setParameter(e, gSchedule[nextChange].index, gSchedule[nextChange].value);
+    {
+      const ScheduledChange& change = gSchedule[nextChange];
+      if (change.index == kBypassIndex)
+        plug.Dispatch(effSetBypass, 0, change.value >= 0.5f ? 1 : 0);
+      else
+        e->setParameter(e, change.index, change.value);
+    }
     n = block;
     if (gOptions.varySeed)
     {
@@ -428,7 +436,8 @@ bool RunCommand(Plugin& plug, const std::string& command)
     }
   }
   else if (name == "at" && f.size() == 4)
-    gSchedule.push_back({atoll(f[1].c_str()), atoi(f[2].c_str()), static_cast<float>(ReadDecimal(f[3].c_str()))});
+    gSchedule.push_back({atoll(f[1].c_str()), f[2] == "bypass" ? kBypassIndex : atoi(f[2].c_str()),
+                         static_cast<float>(ReadDecimal(f[3].c_str()))});
   else if (name == "process" && f.size() == 3)
     return Process(plug, f[1], f[2]);
   else if (name == "tone" && f.size() == 4)
@@ -510,7 +519,8 @@ void Usage()
           "commands, run in order:\n"
           "  dump | params | get:I | set:I:V | program:N | programName:TEXT\n"
           "  save:FILE[:program] | load:FILE[:program] | process:IN.wav:OUT.wav\n"
-          "  at:FRAME:I:V (setParameter during the next process, before that frame of the file)\n"
+          "  at:FRAME:I:V (setParameter during the next process, before that frame of the file;\n"
+          "                I = bypass: effSetBypass, V 1 or 0)\n"
           "  canDo:TEXT | rect | suspend | resume | rate:HZ\n"
           "  scale:F (the host's editor scale hint, effVendorSpecific 'PreS' 'AeCs' F)\n"
           "  editor[:SCRIPT[:HZ]] (host the editor in a window, run the script; natively idle\n"
