@@ -60,6 +60,13 @@ n=$(sed -n 's/^param\.\([0-9]*\)\.id=1349676903$/\1/p' <<<"$out3")
 expect "$out3" "param.$n.stepCount=15"
 flags=$(value_of "$out3" "param.$n.flags")
 (( (flags & 0x8000) && (flags & 0x8) )) || fail "the program parameter's flags are $flags"
+# The bypass parameter ('Byps'): a switch the host's bypass drives.
+bypass=1115254899
+n=$(sed -n "s/^param\\.\\([0-9]*\\)\\.id=$bypass\$/\\1/p" <<<"$out3")
+[ -n "$n" ] || fail "no bypass parameter"
+expect "$out3" "param.$n.stepCount=1" "param.$n.display=Off"
+flags=$(value_of "$out3" "param.$n.flags")
+(( flags & 0x10000 )) || fail "the bypass parameter's flags are $flags"
 for p in 0 1 2 15; do
     expect "$out3" "program.$p=$(value_of "$out2" "programs.$p")"
 done
@@ -104,17 +111,20 @@ echo "== sound: bit for bit the VST 2 build's, in both precisions, with changes 
 # the VST3 host keeps 512-frame blocks and passes the offsets: the first sample of a block, the
 # middle, its last sample, just past a block's start, two changes in one block.
 v3 tone:"$work/in.wav":12000:2 tone:"$work/mono.wav":3000:1 >/dev/null
+# BYPASS stands for the host's bypass switch: the bypass parameter for the VST3 build, effSetBypass
+# for the VST 2 build (both take the soft bypass, which fades).
 cases=("set:1:0.8125 set:3:0.1875" "" "set:4:0 set:0:0.875 set:2:0.125"
-       "at:0:0:0.25" "at:300:0:0.875" "at:511:1:0.0625" "at:513:4:1" "at:700:0:0.25 at:701:1:0.9375 at:4000:4:0")
+       "at:0:0:0.25" "at:300:0:0.875" "at:511:1:0.0625" "at:513:4:1" "at:700:0:0.25 at:701:1:0.9375 at:4000:4:0"
+       "at:1200:BYPASS:1" "at:5000:BYPASS:0 at:5001:1:0.25")
 for precision in 32 64; do
     opts3=() opts2=()
     [ "$precision" = 64 ] && opts3=(--double) opts2=(--double)
     cmds2=() cmds3=() compares=()
     for c in "${!cases[@]}"; do
         # shellcheck disable=SC2206
-        words=(${cases[$c]})
-        cmds2+=("${words[@]}" process:"$work/in.wav":"$work/v2-$precision-$c.wav")
-        cmds3+=("${words[@]}" process:"$work/in.wav":"$work/v3-$precision-$c.wav")
+        words2=(${cases[$c]//BYPASS/bypass}) words3=(${cases[$c]//BYPASS/$bypass})
+        cmds2+=("${words2[@]}" process:"$work/in.wav":"$work/v2-$precision-$c.wav")
+        cmds3+=("${words3[@]}" process:"$work/in.wav":"$work/v3-$precision-$c.wav")
         compares+=(compare:"$work/v2-$precision-$c.wav":"$work/v3-$precision-$c.wav":0)
     done
     v2 "${cmds2[@]}" >/dev/null
