@@ -10,11 +10,13 @@ work="$1" host="$2" bundle="$3" render="$4"
 mkdir -p "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# Runs one script in the editor; extra arguments are host commands before the editor.
+# Runs one script in the editor; extra arguments are host commands before the editor, and
+# `options` the host's options.
+options=()
 run() {
     local name="$1" script="$2"; shift 2
     printf '%s\n' "$script" >"$work/$name.txt"
-    "$host" --log "$bundle" "$@" "editor:$work/$name.txt" >"$work/$name.log" 2>&1 ||
+    "$host" --log "${options[@]}" "$bundle" "$@" "editor:$work/$name.txt" >"$work/$name.log" 2>&1 ||
         { cat "$work/$name.log" >&2; fail "$name: the host failed"; }
 }
 has() { grep -qxF -- "$2" "$work/$1.log" || { cat "$work/$1.log" >&2; fail "$1: no line '$2'"; }; }
@@ -41,4 +43,13 @@ params" set:0:0.5
 has drag "param.0.value=1.000000"
 gestures=$(sed -n 's/^callback \(beginEdit\|performEdit\|endEdit\) id=0.*/\1/p' "$work/drag.log" | uniq | tr '\n' ' ')
 [ "$gestures" = "beginEdit performEdit endEdit " ] || fail "drag: gestures $gestures"
+# A host on a scaled screen gives the view its scale before it asks for the size: the panel drawn
+# at that size, as orvanne-render draws it.
+for scale in 1.5 2; do
+    "$render" --snapshot "$work/snap-$scale.png" --force --scale "$scale"
+    options=(--scale "$scale")
+    run "scale-$scale" "screenshot $work/shot-$scale.png"
+    has "scale-$scale" "editor.scale=$scale result=0"
+    same_picture "shot-$scale.png" "snap-$scale.png"
+done
 echo "orvanne-editor: all checks passed"

@@ -160,7 +160,11 @@ bool EditorFrame::Open(int width, int height)
   const int screen = DefaultScreen(mDisplay);
   XSetWindowAttributes a = {};
   a.background_pixel = BlackPixel(mDisplay, screen);
-  mWindow = XCreateWindow(mDisplay, RootWindow(mDisplay, screen), 64, 64, static_cast<unsigned>(width),
+  // Off the screen's edges, so that a drag can leave the view upwards, but never off the screen
+  // itself, which would cut what the host reads back of a large view.
+  const int x = std::max(0, std::min(64, DisplayWidth(mDisplay, screen) - width));
+  const int y = std::max(0, std::min(64, DisplayHeight(mDisplay, screen) - height));
+  mWindow = XCreateWindow(mDisplay, RootWindow(mDisplay, screen), x, y, static_cast<unsigned>(width),
                           static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &a);
   XStoreName(mDisplay, mWindow, "vst3host editor");
   XMapRaised(mDisplay, mWindow);
@@ -289,6 +293,8 @@ public:
 
 private:
   bool Screenshot(const std::string& path);
+  // Gives the view a content scale, as a host does when its window moves to another screen.
+  void Scale(float factor);
 
   Vst3Instance& mInstance;
   float mScale;
@@ -312,17 +318,7 @@ bool EditorSession::Open()
     return false;
   }
   if (mScale > 0.0f)
-  {
-    void* found = nullptr;
-    Vst3Result r = kVst3NoInterface;
-    if (mView->queryInterface(Vst3ContentScaleSupport::kIid.bytes, &found) == kVst3ResultOk && found)
-    {
-      auto* scaling = static_cast<Vst3ContentScaleSupport*>(found);
-      r = scaling->setContentScaleFactor(mScale);
-      scaling->release();
-    }
-    Say("editor.scale=%s result=%d", GeneralText(mScale, 3).c_str(), r);
-  }
+    Scale(mScale);
   Vst3ViewRect size = {};
   if (mView->getSize(&size) != kVst3ResultOk || size.right <= size.left || size.bottom <= size.top)
   {
@@ -375,6 +371,19 @@ bool EditorSession::Close()
   }
   mFrame.Close();
   return clean;
+}
+
+void EditorSession::Scale(float factor)
+{
+  void* found = nullptr;
+  Vst3Result r = kVst3NoInterface;
+  if (mView->queryInterface(Vst3ContentScaleSupport::kIid.bytes, &found) == kVst3ResultOk && found)
+  {
+    auto* scaling = static_cast<Vst3ContentScaleSupport*>(found);
+    r = scaling->setContentScaleFactor(factor);
+    scaling->release();
+  }
+  Say("editor.scale=%s result=%d", GeneralText(factor, 3).c_str(), r);
 }
 
 void EditorSession::ReportParams()
@@ -455,6 +464,13 @@ bool EditorSession::Run(const std::string& line, int lineNumber)
     ok = !rest.empty() && Screenshot(rest);
   else if (op == "params")
     ReportParams();
+  else if (op == "scale")
+  {
+    float factor = 0.0f;
+    ok = static_cast<bool>(in >> factor) && factor > 0.0f;
+    if (ok)
+      Scale(factor);
+  }
   else if (op == "print")
     Say("editor.print %s", rest.c_str());
   else

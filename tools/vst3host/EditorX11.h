@@ -8,7 +8,8 @@
 //   wait TICKS            run the loop until the view's timers have fired TICKS times
 //   click X Y [right]     pointer to (X, Y), press and release (real input through XTEST)
 //   drag X Y DX DY [STEPS]  press at (X, Y), move by (DX, DY) in STEPS steps (default 8), release
-//   screenshot FILE       write the view's pixels as a PNG
+//   screenshot FILE       write the view's pixels as a PNG (at the view's current size)
+//   scale FACTOR          give the open view that content scale (it asks the frame for its size)
 //   params                print every parameter as param.ID.value=... and param.ID.display=...
 //   print TEXT            echo "editor.print TEXT"
 // After opening and after each action the host makes sure by round trips that the server has
