@@ -201,7 +201,7 @@ public:
   // adds settings without another change of format. A tag is four characters packed like a
   // plug-in ID (first character in the high byte), unique among the product's settings. Declare
   // every setting in the product's constructor, before presets are filled and before a host can
-  // ask for a state; they are read and changed under the plug-in lock like parameters.
+  // ask for a state. SetInstanceSetting takes the plug-in lock; values may be read on any thread.
   //
   // Parameter `index` (already defined) becomes a setting saved under `tag`: programs leave it out
   // (its value in PresetDef tables and AddPresetFromValues is skipped), the host still sees and

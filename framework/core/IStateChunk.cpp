@@ -9,9 +9,8 @@ namespace
 int32_t Int32At(const unsigned char* bytes, int at) { return IChunkBuffer::DecodeInt32LE(bytes + at); }
 } // namespace
 
-bool IStateChunkReader::Parse(const unsigned char* bytes, int size, int valueCount)
+bool IStateChunkReader::Check(const unsigned char* bytes, int size, int valueCount)
 {
-  *this = IStateChunkReader();
   if (!bytes || size < 0 || valueCount < 0 || valueCount > size / 8)
     return false;
   mBytes = bytes;
@@ -60,6 +59,16 @@ bool IStateChunkReader::Parse(const unsigned char* bytes, int size, int valueCou
     if (!std::isfinite(IChunkBuffer::DecodeDouble(bytes + mValuesAt + 8 * i)))
       return false;
   return true;
+}
+
+bool IStateChunkReader::Parse(const unsigned char* bytes, int size, int valueCount)
+{
+  *this = IStateChunkReader();
+  if (Check(bytes, size, valueCount))
+    return true;
+  // Nothing of a refused chunk stays in reach.
+  *this = IStateChunkReader();
+  return false;
 }
 
 double IStateChunkReader::Value(int i) const { return IChunkBuffer::DecodeDouble(mBytes + mValuesAt + 8 * i); }

@@ -40,6 +40,8 @@ public:
   int FindSetting(int32_t tag, const unsigned char*& payload, int& size) const;
 
 private:
+  bool Check(const unsigned char* bytes, int size, int valueCount);
+
   const unsigned char* mBytes = nullptr;
   int mValuesAt = 0;
   int mSettingsAt = 0;
