@@ -31,7 +31,11 @@ public:
   }
   uint32_t VST3_CALL addRef() override { return 1; }
   uint32_t VST3_CALL release() override { return 1; }
-  Vst3Result VST3_CALL resizeView(Vst3View*, Vst3ViewRect*) override { return kVst3ResultOk; }
+  Vst3Result VST3_CALL resizeView(Vst3View* view, Vst3ViewRect* rect) override
+  {
+    resized = *rect;
+    return view->onSize(rect);
+  }
   Vst3Result VST3_CALL registerEventHandler(Vst3EventHandler* handler, int descriptor) override
   {
     events = handler;
@@ -71,6 +75,7 @@ public:
   Vst3TimerHandler* timer = nullptr;
   int fd = -1;
   uint64_t interval = 0;
+  Vst3ViewRect resized = {};
 };
 
 class Vst3EditorTest : public testing::Test
@@ -150,6 +155,15 @@ TEST_F(Vst3EditorTest, RunsOnTheHostsLoopAndReportsEdits)
   ASSERT_EQ(handler.performed.size(), 1u);
   EXPECT_EQ(handler.performed[0].second, 0.0);
   EXPECT_EQ(controller->getParamNormalized(4), 0.0);
+
+  // The host's content scale: the open panel is rebuilt on its tick and asks the frame for its
+  // new size.
+  Vst3ContentScaleSupport* scale = Query<Vst3ContentScaleSupport>(view);
+  ASSERT_TRUE(scale);
+  EXPECT_EQ(scale->setContentScaleFactor(2.0f), kVst3ResultTrue);
+  scale->release();
+  EXPECT_TRUE(WaitUntil([&] { return frame.resized.right == 864 && frame.resized.bottom == 714; },
+                        [&] { frame.Pump(); }));
 
   ASSERT_EQ(view->removed(), kVst3ResultOk);
   EXPECT_EQ(frame.timer, nullptr);
