@@ -220,6 +220,9 @@ public:
   // Whether programs hold parameter `index`: every parameter that is not a setting.
   bool IsProgramParam(int index) const;
   int ProgramParamCount() const;
+  // Whether hosts may automate parameter `index`: the program parameters. A setting belongs to
+  // the instance, not to a moment of the music (Orvanne's Quality also changes the latency).
+  bool IsAutomatable(int index) const { return IsProgramParam(index); }
 
   // ---- Programs ----
   // Presets. One value per parameter: a double, or an int for Enumerated parameters; the values

@@ -106,6 +106,19 @@ bool IParameter::ValueForText(const char* text, int& value) const
   return false;
 }
 
+bool IParameter::ValueFromTypedText(const char* text, double& value) const
+{
+  if (ValueTextCount() > 0)
+  {
+    int v = 0;
+    if (!ValueForText(text, v))
+      return false;
+    value = v;
+    return true;
+  }
+  return text && ParseDecimal(text, value);
+}
+
 double IParameter::ValueForNormalized(double x) const
 {
   double v = mMin + x * (mMax - mMin);

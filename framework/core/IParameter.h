@@ -40,6 +40,10 @@ public:
   const char* ValueTextFor(int value) const;
   // Exact, case-sensitive match; `value` is untouched when nothing matches.
   bool ValueForText(const char* text, int& value) const;
+  // What a host or a user typed, in the parameter's units: one of the value texts for a
+  // parameter that has them, otherwise a whole number text (ParseDecimal). False, with `value`
+  // untouched, for anything else.
+  bool ValueFromTypedText(const char* text, double& value) const;
 
   // Non-continuous kinds round to a multiple of the step. Above the range the value sticks at
   // max; below it there is no clamp.

@@ -206,6 +206,8 @@ void IEffectVST::UpdateEditorRect(int width, int height)
 void IEffectVST::LatencyChanged(int samples)
 {
   mEffect.initialDelay = samples;
+  // Hosts read initialDelay again only when resuming or when told the record changed.
+  HostCall(audioMasterIOChanged, 0, 0, nullptr, 0.0f);
 }
 
 bool IEffectVST::SendMidiToHost(const IMidiMessage& msg)
@@ -449,7 +451,9 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
   case effProcessEvents:
     return ProcessEvents(static_cast<const VstEvents*>(ptr));
   case effCanBeAutomated:
-    return 1;
+    return mProduct->IsAutomatable(index) ? 1 : 0;
+  case effString2Parameter:
+    return String2Parameter(index, text);
   case effGetProgramNameIndexed:
     if (!text)
       return 0;
@@ -527,6 +531,22 @@ VstIntPtr IEffectVST::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value,
   default:
     return 0;
   }
+}
+
+VstIntPtr IEffectVST::String2Parameter(VstInt32 index, const char* text)
+{
+  IParameter* param = mProduct->Param(index);
+  if (!param || !text)
+    return 0;
+  // The host's text is read no further than any value text or number could reach.
+  char typed[IParameter::kTextSize + 1];
+  CopyBounded(typed, sizeof typed, text);
+  double value = 0.0;
+  if (!param->ValueFromTypedText(typed, value))
+    return 0;
+  // The value then takes the host's parameter path, as if the host had set its position.
+  VSTSetParameter(&mEffect, index, static_cast<float>(param->ToNormalized(value)));
+  return 1;
 }
 
 void IEffectVST::SetProgram(VstIntPtr index)

@@ -66,6 +66,8 @@ private:
   // The per-block MIDI wish of a plug-in that does MIDI.
   void AskForMidi();
   void SetProgram(VstIntPtr index);
+  // effString2Parameter: sets parameter `index` from a value text or a number; 1 if it did.
+  VstIntPtr String2Parameter(VstInt32 index, const char* text);
   VstIntPtr GetChunk(VstInt32 index, void** data);
   VstIntPtr SetChunk(VstInt32 index, VstIntPtr size, const void* data);
   VstIntPtr ProcessEvents(const VstEvents* events);

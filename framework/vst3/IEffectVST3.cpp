@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "core/IParameter.h"
-#include "core/NumberText.h"
 #include "core/TextCopy.h"
 #include "vst3/IEditorVST3.h"
 #include "vst3/Vst3Text.h"
@@ -494,6 +493,9 @@ void IEffectVST3::ReportProgramValues(Vst3ProcessData& data, int32_t offset)
     return;
   for (int i = 0, n = mProduct->ParamCount(); i < n; ++i)
   {
+    // A program leaves the instance's settings as they are.
+    if (!mProduct->IsProgramParam(i))
+      continue;
     int32_t index = 0;
     const Vst3ParamId id = static_cast<Vst3ParamId>(i);
     if (Vst3ParamValueQueue* queue = changes->addParameterData(id, index))
@@ -557,6 +559,8 @@ void IEffectVST3::LoadProgramFromController(int program)
   // not survive.
   for (int i = 0, n = mProduct->ParamCount(); i < n; ++i)
   {
+    if (!mProduct->IsProgramParam(i))
+      continue;
     BeginHostGesture(i);
     ReportParamToHost(i, mProduct->Param(i)->ToNormalized());
     EndHostGesture(i);
@@ -602,7 +606,7 @@ Vst3Result VST3_CALL IEffectVST3::getParameterInfo(int32_t paramIndex, Vst3Param
   CopyToUtf16(info.title, 128, param.NameText());
   CopyToUtf16(info.shortTitle, 128, param.NameText());
   CopyToUtf16(info.units, 128, param.UnitText());
-  info.flags = Vst3ParameterInfo::kCanAutomate;
+  info.flags = mProduct->IsAutomatable(paramIndex) ? Vst3ParameterInfo::kCanAutomate : 0;
   if (param.Kind() == Enumerated)
   {
     info.stepCount = static_cast<int32_t>(std::floor((param.Max() - param.Min()) / param.Step() + 0.5));
@@ -669,14 +673,7 @@ Vst3Result VST3_CALL IEffectVST3::getParamValueByString(Vst3ParamId id, Vst3Char
     return kVst3InvalidArgument;
   const IParameter& param = *mProduct->Param(static_cast<int>(id));
   double plain = 0.0;
-  if (param.ValueTextCount() > 0)
-  {
-    int v = 0;
-    if (!param.ValueForText(text, v))
-      return kVst3ResultFalse;
-    plain = v;
-  }
-  else if (!ParseDecimal(text, plain))
+  if (!param.ValueFromTypedText(text, plain))
     return kVst3ResultFalse;
   valueNormalized = param.ToNormalized(plain);
   return kVst3ResultOk;
