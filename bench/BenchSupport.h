@@ -21,6 +21,15 @@ inline double Input(int channel, int i)
                       : 0.3 * std::sin(i * 0.0219 + 1.0);
 }
 
+// The build the library picks for this CPU when it loads: the best one it can run.
+inline AmpKernel LibraryKernel()
+{
+  for (AmpKernel kernel : {AmpKernel::Avx512, AmpKernel::Avx2})
+    if (AmpKernelUsable(kernel))
+      return kernel;
+  return AmpKernel::Sse2;
+}
+
 // Makes the block kernel's `kernel` build run for this benchmark (the others interleaved with it
 // select their own); false, with the benchmark marked skipped, where this build or CPU cannot
 // run it.

@@ -1,5 +1,6 @@
 // The plug-in through its effect record, as a host drives it: processReplacing (float) and
-// processDoubleReplacing at 48 kHz for both channels, with the block size announced beforehand.
+// processDoubleReplacing at 48 kHz for both channels, with the block size announced beforehand;
+// and the double callback at each Quality, on the kernel build the library picks.
 
 #include <benchmark/benchmark.h>
 
@@ -21,11 +22,12 @@ VstIntPtr VSTCALLBACK SilentHost(AEffect*, VstInt32, VstInt32, VstIntPtr, void*,
 
 struct Host
 {
-  explicit Host(int frames, float channel) : e(CreateEffectInstance(SilentHost, CreateProduct))
+  Host(int frames, float channel, float quality = 0.0f) : e(CreateEffectInstance(SilentHost, CreateProduct))
   {
     e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
     e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 48000.0f);
     e->dispatcher(e, effSetBlockSize, 0, frames, nullptr, 0.0f);
+    e->setParameter(e, OrvanneAmp::kQuality, quality);
     e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
     e->setParameter(e, OrvanneAmp::kChannel, channel);
   }
@@ -34,12 +36,12 @@ struct Host
 };
 
 template <class Sample>
-void RunCallback(benchmark::State& state, bool dirty, AmpKernel kernel)
+void RunCallback(benchmark::State& state, bool dirty, AmpKernel kernel, float quality = 0.0f)
 {
   if (!orvbench::UseKernel(state, kernel))
     return;
   const int frames = static_cast<int>(state.range(0));
-  Host host(frames, dirty ? 1.0f : 0.0f);
+  Host host(frames, dirty ? 1.0f : 0.0f, quality);
   const size_t n = static_cast<size_t>(frames);
   std::vector<Sample> in0(n), in1(n), out0(n), out1(n);
   for (int i = 0; i < frames; ++i)
@@ -82,5 +84,17 @@ ORV_CALLBACK_BENCH(ProcessDoubleReplacing, double, Dirty, Avx512);
 ORV_CALLBACK_BENCH(ProcessDoubleReplacing, double, Clean, Sse2);
 ORV_CALLBACK_BENCH(ProcessDoubleReplacing, double, Clean, Avx2);
 ORV_CALLBACK_BENCH(ProcessDoubleReplacing, double, Clean, Avx512);
+
+// Quality Normal, High and Best (normalised 0, 0.5, 1) through the double callback, Dirty.
+#define ORV_QUALITY_BENCH(Quality, normalised)                                                     \
+  void BM_Quality_##Quality(benchmark::State& s)                                                   \
+  {                                                                                                \
+    RunCallback<double>(s, true, orvbench::LibraryKernel(), normalised);                           \
+  }                                                                                                \
+  BENCHMARK(BM_Quality_##Quality)->Arg(64)->Arg(256)->ComputeStatistics("min", orvbench::Min)
+
+ORV_QUALITY_BENCH(Normal, 0.0f);
+ORV_QUALITY_BENCH(High, 0.5f);
+ORV_QUALITY_BENCH(Best, 1.0f);
 } // namespace
 

@@ -43,6 +43,9 @@ void ForEachNetworkMemory(FilterBank& to, FilterBank& from, Move move)
 OrvanneAmp::OrvanneAmp()
 {
   SetMotionRate(mDesignRate);
+  // A Quality chosen before the host names a rate has its latency, and its filters to run,
+  // from the fallback design.
+  DesignOversampler(mOversampler, mDesignRate);
 }
 
 OrvanneAmp::~OrvanneAmp() = default;
@@ -67,10 +70,21 @@ void OrvanneAmp::PrepareProcessing()
   if (mDesignRate == mLastDesignRate)
     return;
   mLastDesignRate = mDesignRate;
+  DesignOversampler(mOversampler, mDesignRate);
+  RedesignChain();
+}
+
+int OrvanneAmp::OversamplingFactor(double quality)
+{
+  return quality < 0.5 ? 1 : quality < 1.5 ? 2 : 4;
+}
+
+void OrvanneAmp::RedesignChain()
+{
   mDesignedLow = Param(kLow)->Value();
   mDesignedHigh = Param(kHigh)->Value();
-  DesignFilterBank(mFilters, mDesignRate, mDesignedLow, mDesignedHigh);
-  SetMotionRate(mDesignRate);
+  DesignFilterBank(mFilters, AmpRate(), mDesignedLow, mDesignedHigh);
+  SetMotionRate(AmpRate());
   // The new design starts from silence: nothing is left to glide from or switch away from.
   mLow.Snap(mDesignedLow);
   mHigh.Snap(mDesignedHigh);
@@ -78,6 +92,9 @@ void OrvanneAmp::PrepareProcessing()
     mChannel = mSwitch.to;
   mSwitch.active = false;
   SnapMotion();
+  const int latency = OversamplerLatency(mOversampler);
+  if (latency != Latency())
+    ApplyLatency(latency);
 }
 
 void OrvanneAmp::ClearSignalHistory()
@@ -85,6 +102,7 @@ void OrvanneAmp::ClearSignalHistory()
   IScopedLock lock(Lock());
   SnapMotion();
   ClearFilterMemories(mFilters);
+  ClearOversamplerHistory(mOversampler);
 }
 
 void OrvanneAmp::ActivationChanged(bool active)
@@ -123,12 +141,12 @@ void OrvanneAmp::DesignGlidingTone()
   if (mLow.value != mDesignedLow)
   {
     mDesignedLow = mLow.value;
-    DesignToneLow(mFilters, mDesignedLow, mDesignRate);
+    DesignToneLow(mFilters, mDesignedLow, AmpRate());
   }
   if (mHigh.value != mDesignedHigh)
   {
     mDesignedHigh = mHigh.value;
-    DesignToneHigh(mFilters, mDesignedHigh, mDesignRate);
+    DesignToneHigh(mFilters, mDesignedHigh, AmpRate());
   }
 }
 
@@ -157,6 +175,14 @@ void OrvanneAmp::ParamChanged(int index)
     break;
   case kChannel:
     FollowChannel();
+    break;
+  case kQuality:
+    // A new rate for the chain, which starts again from silence as after a change of sample rate.
+    if (OversamplingFactor(v) != mOversampler.factor)
+    {
+      SelectOversampling(mOversampler, OversamplingFactor(v));
+      RedesignChain();
+    }
     break;
   default:
     break;
@@ -266,11 +292,30 @@ void OrvanneAmp::ProcessBlock(double** inputs, double** outputs, int frames)
     return;
   FollowChannel();
   mHeard = true;
+  const int factor = mOversampler.factor;
+  if (factor == 1)
+  {
+    RunChain(inputs[0], inputs[1], outputs[0], outputs[1], frames);
+    return;
+  }
+  // The amp hears the oversampled sum on its first input and silence on its second.
+  static const double kSilence[4 * kOversampleChunk] = {};
+  for (int done = 0; done < frames; done += kOversampleChunk)
+  {
+    const int n = std::min(kOversampleChunk, frames - done);
+    double* rated = OversampleInput(mOversampler, inputs[0] + done, inputs[1] + done, n);
+    RunChain(rated, kSilence, rated, rated, n * factor);
+    DecimateOutput(mOversampler, n, outputs[0] + done, outputs[1] + done);
+  }
+}
+
+void OrvanneAmp::RunChain(const double* in0, const double* in1, double* out0, double* out1, int frames)
+{
   if (InMotion())
   {
-    RunMovingBlock(inputs[0], inputs[1], outputs[0], outputs[1], frames);
+    RunMovingBlock(in0, in1, out0, out1, frames);
     return;
   }
   const AmpSettings settings{mChannel, mLevel.value, mDrive.value};
-  ProcessAmpBlock(mFilters, settings, inputs[0], inputs[1], outputs[0], outputs[1], frames);
+  ProcessAmpBlock(mFilters, settings, in0, in1, out0, out1, frames);
 }

@@ -4,6 +4,10 @@
 // parameter values and the sample rate into the filter bank the signal chain runs. It knows no
 // plug-in format and no editor: CreateProduct makes it for every format's entry point.
 //
+// Quality, a setting of the instance, runs the whole chain at the host's rate (Normal, the amp
+// as it always was, with no latency) or at two (High) or four (Best) times it, through the
+// Oversampler, whose exact delay in host frames the plug-in reports as its latency.
+//
 // Once the amp is heard (a block has run since it was made, activated or flushed), a change of
 // Level, Drive, Low or High glides to the new value, and a channel switch crossfades between the
 // two networks; before that every change takes effect at once, so a session, program or state
@@ -13,6 +17,7 @@
 #include "FilterBank.h"
 #include "Glide.h"
 #include "OrvanneModel.h"
+#include "Oversampler.h"
 
 class OrvanneAmp : public OrvanneModel
 {
@@ -23,6 +28,7 @@ public:
   static constexpr ParamIndex kLow = orvanne_params::kLow;
   static constexpr ParamIndex kHigh = orvanne_params::kHigh;
   static constexpr ParamIndex kChannel = orvanne_params::kChannel;
+  static constexpr ParamIndex kQuality = orvanne_params::kQuality;
   static constexpr int kParamCount = orvanne_params::kParamCount;
   static constexpr int kPresetCount = orvanne_params::kPresetCount;
 
@@ -35,8 +41,11 @@ public:
   OrvanneAmp();
   ~OrvanneAmp() override;
 
-  // Redesigns every section and clears every memory, only when the rate differs from the last
-  // design's.
+  // The oversampling factor of a Quality value: Normal 1, High 2, Best 4.
+  static int OversamplingFactor(double quality);
+
+  // Redesigns every section and the oversampler and clears every memory, only when the rate
+  // differs from the last design's.
   void PrepareProcessing() override;
   void ParamChanged(int index) override;
   void ProcessBlock(double** inputs, double** outputs, int frames) override;
@@ -48,7 +57,10 @@ public:
 
   // What the chain currently runs with, for inspection.
   const FilterBank& Filters() const { return mFilters; }
+  // The host rate the designs are made for; the chain runs at AmpRate(), that times the factor.
   double DesignRate() const { return mDesignRate; }
+  double AmpRate() const { return mDesignRate * mOversampler.factor; }
+  int Oversampling() const { return mOversampler.factor; }
   double OutputGain() const { return mLevel.value; }
   double DriveAmount() const { return mDrive.value; }
   // Whether a glide or a channel switch is still in progress.
@@ -77,6 +89,11 @@ private:
     int faded = 0;
   };
 
+  // Designs the chain for AmpRate() afresh, its memories cleared and its motion ended, and
+  // reports the latency.
+  void RedesignChain();
+  // The chain at AmpRate() over frames of the amp's own rate.
+  void RunChain(const double* in0, const double* in1, double* out0, double* out1, int frames);
   AmpChannel SelectedChannel() const;
   void FollowChannel();
   void SetMotionRate(double rate);
@@ -102,4 +119,5 @@ private:
   ChannelSwitch mSwitch;
   FilterBank mFilters = {};
   FilterBank mIncoming = {};
+  Oversampler mOversampler = {};
 };

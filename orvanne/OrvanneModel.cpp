@@ -9,5 +9,6 @@ OrvanneModel::OrvanneModel()
                   false)
 {
   DefineParams(orvanne_params::kParams, orvanne_params::kParamCount);
+  DeclareParamSetting(orvanne_params::kQuality, orvanne_params::kQualityTag);
   AddPresets(orvanne_params::kPresets, orvanne_params::kPresetCount);
 }

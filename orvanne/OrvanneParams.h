@@ -1,5 +1,5 @@
 #pragma once
-// Orvanne's identity, five parameters and sixteen programs as data. The plug-in defines itself
+// Orvanne's identity, six parameters and sixteen programs as data. The plug-in defines itself
 // from these tables, and everything that only needs to describe the plug-in (format metadata, the
 // panel snapshot) reads them without constructing the amp.
 
@@ -29,10 +29,13 @@ enum ParamIndex
   kLow,
   kHigh,
   kChannel,
+  kQuality,
   kParamCount
 };
 
 inline constexpr const char* kChannelTexts[] = {"Clean", "Dirty"};
+// The amp at the host's rate, at twice and at four times it.
+inline constexpr const char* kQualityTexts[] = {"Normal", "High", "Best"};
 
 inline constexpr ParamDef kParams[kParamCount] = {
     {"Level", "level", Continuous, 0.5, 0.0, 1.0, 0.001, "", nullptr, 0},
@@ -40,16 +43,21 @@ inline constexpr ParamDef kParams[kParamCount] = {
     {"Low", "low", Continuous, 0.5, 0.0, 1.0, 0.001, "", nullptr, 0},
     {"High", "high", Continuous, 0.5, 0.0, 1.0, 0.001, "", nullptr, 0},
     {"Channel", "channel", Enumerated, 1.0, 0.0, 1.0, 1.0, "", kChannelTexts, 2},
+    {"Quality", "quality", Enumerated, 0.0, 0.0, 2.0, 1.0, "", kQualityTexts, 3},
 };
+
+// Quality is a setting of the instance: saved in its state under this tag, not in programs.
+inline constexpr int kQualityTag = FourCC("qual");
 
 inline constexpr int kPresetCount = 16;
 
-inline constexpr double kDirtyValues[kParamCount] = {0.5, 0.3, 0.5, 0.5, 1.0};
-inline constexpr double kCleanValues[kParamCount] = {0.5, 0.1, 0.5, 0.5, 0.0};
+// Quality is not a program's: its place in these rows is skipped.
+inline constexpr double kDirtyValues[kParamCount] = {0.5, 0.3, 0.5, 0.5, 1.0, 0.0};
+inline constexpr double kCleanValues[kParamCount] = {0.5, 0.1, 0.5, 0.5, 0.0, 0.0};
 // Every slot after the two factory programs starts at the defaults.
 inline constexpr double kInitValues[kParamCount] = {
     kParams[kLevel].defaultValue, kParams[kDrive].defaultValue, kParams[kLow].defaultValue,
-    kParams[kHigh].defaultValue, kParams[kChannel].defaultValue};
+    kParams[kHigh].defaultValue, kParams[kChannel].defaultValue, kParams[kQuality].defaultValue};
 
 inline constexpr PresetDef kPresets[kPresetCount] = {
     {"Dirty", kDirtyValues}, {"Clean", kCleanValues}, {"Init", kInitValues}, {"Init", kInitValues},

@@ -17,6 +17,9 @@
 
 #include "HalfBand.h"
 
+// The most latency any design reports (4x, both stages at their longest).
+constexpr int kMaxOversamplerLatency = 3 * kMaxHalfBandPairs - 1;
+
 // Host frames one pass of OversampleInput and DecimateOutput takes at most.
 constexpr int kOversampleChunk = 256;
 

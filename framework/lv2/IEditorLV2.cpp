@@ -5,6 +5,7 @@
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -33,10 +34,23 @@ double HostScaleFactor(const LV2_Feature* const* features)
   }
   return 0.0;
 }
+
+std::vector<uint32_t> ParamPorts(const ILV2UIEntry& entry)
+{
+  const int extras = entry.extraPorts ? entry.extraPortCount : 0;
+  const int leading = LeadingParams(entry.paramCount, entry.extraPorts, extras);
+  std::vector<uint32_t> ports;
+  for (int i = 0; i < entry.paramCount; ++i)
+  {
+    const int port = PortOfParam(i, leading, entry.extraPorts, extras, entry.firstExtraPort);
+    ports.push_back(port < 0 ? UINT32_MAX : static_cast<uint32_t>(port));
+  }
+  return ports;
+}
 } // namespace
 
 IEditorLV2::IEditorLV2(const ILV2UIEntry& entry, const ILV2UIFeatures& features, double scale)
-  : mParams(entry.params, entry.paramCount, features), mEntry(entry), mScale(scale)
+  : mParams(entry.params, entry.paramCount, ParamPorts(entry), features), mEntry(entry), mScale(scale)
 {
 }
 
@@ -110,9 +124,9 @@ void IEditorLV2::PortEvent(LV2UI_Handle handle, uint32_t port, uint32_t bufferSi
     ui.mParams.TakeHostEnabled(value);
     return;
   }
-  if (port >= static_cast<uint32_t>(ui.mParams.ParamCount()))
+  const int index = ui.mParams.ParamOfPort(port);
+  if (index < 0)
     return;
-  const int index = static_cast<int>(port);
   if (ui.mParams.TakeHostValue(index, value))
     ui.mEditor->ShowParamValue(index, ui.mParams.NormalisedValue(index), true);
 }

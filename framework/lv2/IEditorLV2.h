@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/ParamDef.h"
+#include "lv2/ILV2Ports.h"
 #include "lv2/ILV2UIParams.h"
 
 class IEditorView;
@@ -26,6 +27,11 @@ struct ILV2UIEntry
   // The lv2:enabled port, whose value tells the panel whether the host has the plug-in bypassed;
   // -1 without one.
   int enabledPort;
+  // The DSP's extra ports (ILV2Ports.h), from port `firstExtraPort` on: where the parameters they
+  // carry are written.
+  const ILV2ExtraPort* extraPorts;
+  int extraPortCount;
+  int firstExtraPort;
 };
 
 class IEditorLV2
@@ -40,10 +46,18 @@ public:
   // The URIs and the table must live as long as the library (literals and constexpr data do).
   static constexpr ILV2UIEntry Entry(const char* uiUri, const char* pluginUri, const ParamDef* params,
                                      int paramCount, IEditorView* (*buildEditor)(IParameterAccess*),
-                                     int enabledPort = -1)
+                                     int enabledPort = -1, const ILV2ExtraPort* extraPorts = nullptr,
+                                     int extraPortCount = 0, int firstExtraPort = 0)
   {
-    return ILV2UIEntry{{uiUri, Instantiate, Cleanup, PortEvent, ExtensionData}, pluginUri, params,
-                       paramCount, buildEditor, enabledPort};
+    return ILV2UIEntry{{uiUri, Instantiate, Cleanup, PortEvent, ExtensionData},
+                       pluginUri,
+                       params,
+                       paramCount,
+                       buildEditor,
+                       enabledPort,
+                       extraPorts,
+                       extraPortCount,
+                       firstExtraPort};
   }
 
 private:

@@ -7,8 +7,9 @@
 
 IEffectLV2::IEffectLV2(IEffectBase* product, double sampleRate, const ILV2ExtraPort* extraPorts,
                        int extraPortCount)
-  : mProduct(product), mControls(product->ParamCount(), nullptr),
-    mLastControls(product->ParamCount(), 0.0f), mInputs(product->InputCount(), nullptr),
+  : mProduct(product),
+    mControls(LeadingParams(product->ParamCount(), extraPorts, extraPorts ? extraPortCount : 0), nullptr),
+    mLastControls(mControls.size(), 0.0f), mInputs(product->InputCount(), nullptr),
     mOutputs(product->OutputCount(), nullptr), mExtraPorts(extraPorts),
     mExtras(extraPorts ? static_cast<size_t>(extraPortCount) : 0u, nullptr)
 {
@@ -24,7 +25,8 @@ IEffectLV2::IEffectLV2(IEffectBase* product, double sampleRate, const ILV2ExtraP
   // below zero or not a number cannot design a filter; the product's fallback design stays.
   for (int i = 0, n = p.ParamCount(); i < n; ++i)
   {
-    mLastControls[i] = static_cast<float>(p.Param(i)->Value());
+    if (i < static_cast<int>(mLastControls.size()))
+      mLastControls[size_t(i)] = static_cast<float>(p.Param(i)->Value());
     p.ParamChanged(i);
   }
   if (std::isfinite(sampleRate) && sampleRate > 0.0)
@@ -45,14 +47,26 @@ void IEffectLV2::Connect(uint32_t port, void* data)
   else if (port < nControls + nInputs + mOutputs.size())
     mOutputs[port - nControls - nInputs] = static_cast<float*>(data);
   else if (port < nControls + nInputs + mOutputs.size() + mExtras.size())
-    mExtras[port - nControls - nInputs - mOutputs.size()] = static_cast<const float*>(data);
+    mExtras[port - nControls - nInputs - mOutputs.size()] = static_cast<float*>(data);
+}
+
+void IEffectLV2::ApplyHostValue(int index, float v)
+{
+  IParameter* param = mProduct->Param(index);
+  if (!param)
+    return;
+  // The host's value in parameter units becomes the position a VST host would send, clamped to
+  // the range, and takes the VST parameter path from there: enumerations round to the nearest
+  // value, so automation interpolated to 0.9999 selects 1.
+  param->SetFromNormalized(param->ToNormalized(static_cast<double>(v)));
+  mProduct->ParamChanged(index);
 }
 
 void IEffectLV2::ApplyExtraPorts()
 {
   for (size_t i = 0; i < mExtras.size(); ++i)
   {
-    if (!mExtras[i])
+    if (!mExtras[i] || mExtraPorts[i].role == ILV2PortRole::Latency)
       continue;
     const float v = *mExtras[i];
     if (std::isnan(v) || v == mLastExtras[i])
@@ -64,8 +78,20 @@ void IEffectLV2::ApplyExtraPorts()
       // A toggle is on above 0.
       mProduct->SetBypassed(!(v > 0.0f));
       break;
+    case ILV2PortRole::Parameter:
+      ApplyHostValue(mExtraPorts[i].param, v);
+      break;
+    case ILV2PortRole::Latency:
+      break;
     }
   }
+}
+
+void IEffectLV2::WriteOutputPorts()
+{
+  for (size_t i = 0; i < mExtras.size(); ++i)
+    if (mExtras[i] && mExtraPorts[i].role == ILV2PortRole::Latency)
+      *mExtras[i] = static_cast<float>(mProduct->Latency());
 }
 
 void IEffectLV2::ApplyControlPorts()
@@ -79,13 +105,7 @@ void IEffectLV2::ApplyControlPorts()
     if (std::isnan(v) || v == mLastControls[i])
       continue;
     mLastControls[i] = v;
-    const int index = static_cast<int>(i);
-    IParameter* param = mProduct->Param(index);
-    // The host's value in parameter units becomes the position a VST host would send, clamped to
-    // the range, and takes the VST parameter path from there: enumerations round to the nearest
-    // value, so automation interpolated to 0.9999 selects 1.
-    param->SetFromNormalized(param->ToNormalized(static_cast<double>(v)));
-    mProduct->ParamChanged(index);
+    ApplyHostValue(static_cast<int>(i), v);
   }
 }
 
@@ -99,6 +119,7 @@ void IEffectLV2::Process(uint32_t frames)
       return;
   ApplyControlPorts();
   ApplyExtraPorts();
+  WriteOutputPorts();
   // The core widens every input before it writes any output, so a host may pass one buffer as
   // both. The product's calls are serialised (see the constructor), so this takes no lock.
   const int n = frames > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(frames);

@@ -1,8 +1,8 @@
 #pragma once
 // The LV2 adaptor of the plug-in core: one instance per host instantiation, owning the product
 // made by the entry's factory. Ports follow the core's own order: one control input per
-// parameter in index order, then the audio inputs, then the audio outputs, then the entry's extra
-// control ports (ILV2Ports.h). The adaptor knows no product; the product knows no LV2.
+// parameter in index order (but for the last ones, which an extra port carries), then the audio
+// inputs, then the audio outputs, then the entry's extra control ports (ILV2Ports.h). The adaptor knows no product; the product knows no LV2.
 
 #include <lv2/core/lv2.h>
 
@@ -61,9 +61,11 @@ private:
   static const void* ExtensionData(const char* uri);
 
   // Hands every control value that changed since the last run to the parameter it drives, and
-  // every extra port's to what its role drives.
+  // every extra port's to what its role drives; then the outputs (the latency) get their values.
   void ApplyControlPorts();
   void ApplyExtraPorts();
+  void WriteOutputPorts();
+  void ApplyHostValue(int index, float value);
 
   IEffectBase* mProduct;
   std::vector<const float*> mControls;
@@ -71,6 +73,6 @@ private:
   std::vector<float*> mInputs;
   std::vector<float*> mOutputs;
   const ILV2ExtraPort* mExtraPorts;
-  std::vector<const float*> mExtras;
+  std::vector<float*> mExtras;
   std::vector<float> mLastExtras;
 };

@@ -23,7 +23,9 @@ struct ILV2UIFeatures
 class ILV2UIParams : public IParameterAccess
 {
 public:
-  ILV2UIParams(const ParamDef* defs, int count, const ILV2UIFeatures& features);
+  // `ports[i]` is the port of parameter i (as many as `count`); UINT32_MAX for none, whose value
+  // goes nowhere.
+  ILV2UIParams(const ParamDef* defs, int count, const std::vector<uint32_t>& ports, const ILV2UIFeatures& features);
   virtual ~ILV2UIParams() = default;
 
   int ParamCount() const override { return static_cast<int>(mParams.size()); }
@@ -37,12 +39,17 @@ public:
   // A value from the host (port_event) in parameter units, stored as the VST build stores a
   // host's value (clamped, enumerations rounded); NaN is ignored. Answers whether it was taken.
   bool TakeHostValue(int index, float value);
+  // The parameter a port carries, or -1.
+  int ParamOfPort(uint32_t port) const;
   // The host's lv2:enabled value: bypassed at 0 or below; NaN is ignored.
   void TakeHostEnabled(float value);
   bool Bypassed() const override { return mBypassed; }
 
 private:
+  bool HasPort(int index) const;
+
   bool mBypassed = false;
   std::vector<std::unique_ptr<IParameter>> mParams;
+  std::vector<uint32_t> mPorts;
   ILV2UIFeatures mFeatures;
 };

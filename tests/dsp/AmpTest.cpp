@@ -101,7 +101,7 @@ TEST_F(Amp, IdentityParametersAndPrograms)
   EXPECT_FALSE(amp->LegalIO(1, 2));
   EXPECT_EQ(amp->Editor(), nullptr); // the format adaptor builds the editor, not the product
 
-  ASSERT_EQ(amp->ParamCount(), 5);
+  ASSERT_EQ(amp->ParamCount(), 6);
   const char* names[] = {"Level", "Drive", "Low", "High", "Channel"};
   for (int i = 0; i < 4; ++i)
   {
@@ -120,6 +120,16 @@ TEST_F(Amp, IdentityParametersAndPrograms)
   EXPECT_EQ(channel->Value(), 1.0);
   EXPECT_STREQ(channel->ValueTextFor(0), "Clean");
   EXPECT_STREQ(channel->ValueTextFor(1), "Dirty");
+  const IParameter* quality = amp->Param(OrvanneAmp::kQuality);
+  EXPECT_STREQ(quality->NameText(), "Quality");
+  EXPECT_EQ(quality->Kind(), Enumerated);
+  EXPECT_EQ(quality->Value(), 0.0);
+  const char* qualities[] = {"Normal", "High", "Best"};
+  for (int v = 0; v < 3; ++v)
+  {
+    EXPECT_STREQ(quality->ValueTextFor(v), qualities[v]);
+    EXPECT_EQ(quality->ToNormalized(v), 0.5 * v);
+  }
 
   ASSERT_EQ(amp->PresetCount(), 16);
   const struct
@@ -130,12 +140,15 @@ TEST_F(Amp, IdentityParametersAndPrograms)
   } programs[] = {{0, "Dirty", {0.5, 0.3, 0.5, 0.5, 1}},  {1, "Clean", {0.5, 0.1, 0.5, 0.5, 0}},
                   {2, "Init", {0.5, 0.5, 0.5, 0.5, 1}},   {9, "Init", {0.5, 0.5, 0.5, 0.5, 1}},
                   {15, "Init", {0.5, 0.5, 0.5, 0.5, 1}}};
+  // Quality belongs to the instance: loading a program keeps it.
+  amp->Param(OrvanneAmp::kQuality)->SetValue(2.0);
   for (const auto& p : programs)
   {
     EXPECT_STREQ(amp->PresetName(p.preset), p.name);
     ASSERT_TRUE(amp->LoadPreset(p.preset)) << p.preset;
     for (int i = 0; i < 5; ++i)
       EXPECT_EQ(amp->Param(i)->Value(), p.values[i]) << p.name << " param " << i;
+    EXPECT_EQ(amp->Param(OrvanneAmp::kQuality)->Value(), 2.0) << p.name;
   }
 }
 

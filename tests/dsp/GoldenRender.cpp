@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "AmpEffect.h"
 
@@ -55,7 +56,8 @@ void Render(const Case& c, std::vector<double>& out0, std::vector<double>& out1)
   }
   else
   {
-    for (int p = 0; p < OrvanneAmp::kParamCount; ++p)
+    // The goldens are Normal quality's sound: Quality keeps its default.
+    for (int p = 0; p < static_cast<int>(std::size(c.values)); ++p)
     {
       amp->Param(p)->SetValue(c.values[p]);
       amp->ParamChanged(p);

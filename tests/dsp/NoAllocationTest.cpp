@@ -124,8 +124,12 @@ TEST(NoAllocation, ProcessingCallbacksAndAutomationAllocateNothing)
   double* din[2] = {din0.data(), din1.data()};
   double* dout[2] = {dout0.data(), dout1.data()};
 
-  long allocations;
+  long allocations = 0;
+  // At every Quality. Choosing one resizes the bypass's delay line to the new latency: a setting
+  // a host changes from its interface (it cannot be automated), so it is made outside the count.
+  for (float quality : {0.0f, 0.5f, 1.0f})
   {
+    e->setParameter(e, OrvanneAmp::kQuality, quality);
     CountAllocations counter;
     for (AmpKernel kernel : kAmpKernels)
     {
@@ -145,7 +149,7 @@ TEST(NoAllocation, ProcessingCallbacksAndAutomationAllocateNothing)
         }
       }
     }
-    allocations = counter.Count();
+    allocations += counter.Count();
   }
   EXPECT_EQ(allocations, 0);
   e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
@@ -163,8 +167,8 @@ TEST(NoAllocation, Lv2RunAllocatesNothing)
   ASSERT_NE(h, nullptr);
   const int kMax = IEffectLV2::kSliceFrames + 500;
   std::vector<float> in0(kMax, 0.25f), in1(kMax, -0.1f), out0(kMax), out1(kMax);
-  float controls[OrvanneAmp::kParamCount] = {0.5f, 0.5f, 0.5f, 0.5f, 1.0f};
-  for (uint32_t i = 0; i < OrvanneAmp::kParamCount; ++i)
+  float controls[OrvanneAmp::kQuality] = {0.5f, 0.5f, 0.5f, 0.5f, 1.0f};
+  for (uint32_t i = 0; i < OrvanneAmp::kQuality; ++i)
     d.connect_port(h, i, &controls[i]);
   d.connect_port(h, 5, in0.data());
   d.connect_port(h, 6, in1.data());

@@ -31,7 +31,7 @@ done < <(find "$P" -type f -print0)
 # P/bin/orvanne-render finds P/lib/vst/Orvanne.so, and only that one: without it the program
 # must not fall back to the build tree's copy.
 "$P/bin/orvanne-render" --list > "$work/list" 2>&1 || fail "installed CLI: $(cat "$work/list")"
-grep -q '^Orvanne: 5 parameters' "$work/list" || fail "unexpected --list output: $(cat "$work/list")"
+grep -q '^Orvanne: 6 parameters' "$work/list" || fail "unexpected --list output: $(cat "$work/list")"
 mv "$P/lib/vst/Orvanne.so" "$work/away.so"
 if "$P/bin/orvanne-render" --list > /dev/null 2>&1; then fail "the CLI found a plug-in outside the prefix"; fi
 mv "$work/away.so" "$P/lib/vst/Orvanne.so"

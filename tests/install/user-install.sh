@@ -36,7 +36,7 @@ fi
 [ "$("$HOME/.local/bin/orvanne-render" --version)" = "orvanne-render $VERSION" ] || fail "--version"
 # From ~/.local/bin the CLI loads ~/.vst/Orvanne.so.
 "$HOME/.local/bin/orvanne-render" --list > "$work/list" 2>&1 || fail "installed CLI: $(cat "$work/list")"
-grep -q '^Orvanne: 5 parameters' "$work/list" || fail "unexpected --list output: $(cat "$work/list")"
+grep -q '^Orvanne: 6 parameters' "$work/list" || fail "unexpected --list output: $(cat "$work/list")"
 [ "$(cat "$HOME/.vst/Other.so")" = "another plug-in" ] || fail "install touched another plug-in"
 
 # Installing again over its own files is an update, not a conflict.

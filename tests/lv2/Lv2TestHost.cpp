@@ -88,6 +88,8 @@ Lv2Instance::Lv2Instance(const LilvBundle& bundle, double rate)
   for (int i = 0; i < kControlCount; ++i)
     lilv_instance_connect_port(mInstance, i, &controls[i]);
   lilv_instance_connect_port(mInstance, kEnabledPort, &enabled);
+  lilv_instance_connect_port(mInstance, kQualityPort, &quality);
+  lilv_instance_connect_port(mInstance, kLatencyPort, &latency);
   lilv_instance_activate(mInstance);
 }
 
@@ -140,6 +142,8 @@ void VstInstance::SetParameter(int index, float value) { mEffect->setParameter(m
 void VstInstance::SetProgram(int index) { mEffect->dispatcher(mEffect, effSetProgram, 0, index, nullptr, 0.0f); }
 
 float VstInstance::GetParameter(int index) { return mEffect->getParameter(mEffect, index); }
+
+int VstInstance::InitialDelay() const { return mEffect->initialDelay; }
 
 void VstInstance::Run(Stereo& in, Stereo& out, int offset, int frames)
 {

@@ -14,6 +14,8 @@
 constexpr char kPluginUri[] = "urn:bellwright:orvanne";
 constexpr int kControlCount = 5;
 constexpr int kEnabledPort = 9;
+constexpr int kQualityPort = 10;
+constexpr int kLatencyPort = 11;
 using Controls = std::array<float, kControlCount>;
 
 struct Stereo
@@ -69,6 +71,9 @@ public:
   Controls controls = {};
   // The lv2:enabled port; at 0 the host has the plug-in bypassed.
   float enabled = 1.0f;
+  // The quality port (0 Normal, 1 High, 2 Best) and the latency the plug-in writes.
+  float quality = 0.0f;
+  float latency = -1.0f;
 
 private:
   LilvInstance* mInstance;
@@ -87,6 +92,7 @@ public:
   void SetParameter(int index, float value);
   void SetProgram(int index);
   float GetParameter(int index);
+  int InitialDelay() const;
   void Run(Stereo& in, Stereo& out, int offset, int frames);
 
 private:

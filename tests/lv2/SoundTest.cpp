@@ -131,6 +131,35 @@ TEST_F(Lv2Sound, EqualsTheVstBuildBitForBit)
   }
 }
 
+// The quality port sets the Quality the VST build has as parameter 5, and the latency port
+// tells what the VST record's initialDelay tells: the same sound, the same delay, at each.
+TEST_F(Lv2Sound, EveryQualityEqualsTheVstBuildWithItsLatency)
+{
+  const int rate = 48000, frames = 3000, block = 512;
+  const Stereo in = TestSignal(frames, rate);
+  for (int quality = 0; quality <= 2; ++quality)
+  {
+    SCOPED_TRACE(quality);
+    Lv2Instance lv2(bundle, rate);
+    VstInstance vst(rate, block);
+    ASSERT_TRUE(lv2.Valid() && vst.Valid());
+    lv2.controls = kDefaults;
+    lv2.quality = static_cast<float>(quality);
+    vst.SetParameter(5, 0.5f * quality);
+    Stereo a = in, b = in;
+    Stereo fromLv2{std::vector<float>(frames), std::vector<float>(frames)}, fromVst = fromLv2;
+    for (int at = 0; at < frames; at += block)
+    {
+      const int n = std::min(block, frames - at);
+      lv2.Run(a, fromLv2, at, n);
+      vst.Run(b, fromVst, at, n);
+    }
+    EXPECT_EQ(FirstDifference(fromLv2, fromVst), -1);
+    EXPECT_EQ(lv2.latency, static_cast<float>(vst.InitialDelay()));
+    EXPECT_EQ(vst.InitialDelay() > 0, quality > 0);
+  }
+}
+
 TEST_F(Lv2Sound, InPlaceBuffersGiveTheSameSound)
 {
   for (const SoundCase& c : {kCases[0], kCases[2]})

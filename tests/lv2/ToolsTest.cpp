@@ -110,11 +110,13 @@ TEST_F(Lv2Tools, Lv2infoShowsPortsScalePointsPresetsAndTheUi)
   ASSERT_EQ(r.status, 0) << r.err;
   std::string out = std::regex_replace(r.out, std::regex("[ \t]+"), " ");
   for (const char* shown :
-       {"Name: Orvanne", "Has latency: no", "urn:bellwright:orvanne#ui", "Class: http://lv2plug.in/ns/extensions/ui#X11UI",
+       {"Name: Orvanne", "Has latency: yes, reported by port 11", "urn:bellwright:orvanne#ui", "Class: http://lv2plug.in/ns/extensions/ui#X11UI",
         "Symbol: level", "Name: Level", "Symbol: drive", "Name: Drive", "Symbol: low", "Name: Low",
         "Symbol: high", "Name: High", "Symbol: channel", "Name: Channel", "0 = \"Clean\"", "1 = \"Dirty\"",
         "lv2core#integer", "lv2core#enumeration", "Symbol: in_l", "Symbol: in_r", "Symbol: out_l",
         "Symbol: out_r", "Symbol: enabled", "Name: Enabled", "lv2core#enabled", "lv2core#toggled",
+        "Symbol: quality", "Name: Quality", "0 = \"Normal\"", "1 = \"High\"", "2 = \"Best\"",
+        "port-props#notAutomatic", "Symbol: latency", "lv2core#latency", "lv2core#reportsLatency",
         "Presets:", "Dirty", "Clean", "Init"})
     EXPECT_NE(out.find(shown), std::string::npos) << "lv2info does not show " << shown << "\n" << r.out;
   // Ports in their permanent order, the four continuous ones centred by default.
@@ -122,7 +124,8 @@ TEST_F(Lv2Tools, Lv2infoShowsPortsScalePointsPresetsAndTheUi)
   std::string symbols;
   for (std::sregex_iterator it(out.begin(), out.end(), port), end; it != end; ++it)
     symbols += (*it)[1].str() + "=" + (*it)[2].str() + " ";
-  EXPECT_EQ(symbols, "0=level 1=drive 2=low 3=high 4=channel 5=in_l 6=in_r 7=out_l 8=out_r 9=enabled ");
+  EXPECT_EQ(symbols,
+            "0=level 1=drive 2=low 3=high 4=channel 5=in_l 6=in_r 7=out_l 8=out_r 9=enabled 10=quality 11=latency ");
 }
 
 // LV2 hosts take a minor version of 0 or an odd one for a development build and load the copy
@@ -191,28 +194,52 @@ TEST_F(Lv2Tools, Lv2applyRendersWhatTheVstBuildRenders)
   const std::vector<Setting> settings = {{"level", "0.7", "Level=0.7"}, {"drive", "0.35", "Drive=0.35"},
                                          {"low", "0.2", "Low=0.2"},     {"high", "0.8", "High=0.8"},
                                          {"channel", "0", "Channel=Clean"}};
-  std::vector<std::string> lv2 = {ORV_LV2APPLY, "-i", "in.wav", "-o", "lv2.wav"};
-  std::vector<std::string> vst = {ORVANNE_RENDER_EXE, "--plugin", ORV_PLUGIN_PATH, "in.wav", "-o", "vst.wav",
-                                  "--bits", "float"};
-  for (const Setting& s : settings)
+  // At every Quality. orvanne-render takes the plug-in's latency out and lv2apply leaves it in,
+  // so the LV2 render is the VST one that many frames late, where the VST render ran on past the
+  // input's end.
+  const Setting qualities[] = {{"quality", "0", "Quality=Normal"}, {"quality", "1", "Quality=High"},
+                               {"quality", "2", "Quality=Best"}};
+  for (const Setting& quality : qualities)
   {
-    lv2.insert(lv2.end(), {"-c", s.symbol, s.value});
-    vst.insert(vst.end(), {"--set", s.vst});
-  }
-  lv2.push_back(kPluginUri);
+    SCOPED_TRACE(quality.vst);
+    std::vector<std::string> lv2 = {ORV_LV2APPLY, "-i", "in.wav", "-o", "lv2.wav"};
+    std::vector<std::string> vst = {ORVANNE_RENDER_EXE, "--plugin", ORV_PLUGIN_PATH, "in.wav", "-o", "vst.wav",
+                                    "--bits", "float", "--force"};
+    for (const Setting& s : settings)
+    {
+      lv2.insert(lv2.end(), {"-c", s.symbol, s.value});
+      vst.insert(vst.end(), {"--set", s.vst});
+    }
+    lv2.insert(lv2.end(), {"-c", quality.symbol, quality.value, kPluginUri});
+    vst.insert(vst.end(), {"--set", quality.vst});
+    std::filesystem::remove(mDir / "lv2.wav");
 #ifdef ORV_SANITIZER_RUNTIME
-  // Debian's lv2apply is not instrumented: the sanitized bundle needs the runtime loaded first.
-  setenv("LD_PRELOAD", ORV_SANITIZER_RUNTIME, 1);
+    // Debian's lv2apply is not instrumented: the sanitized bundle needs the runtime loaded first.
+    setenv("LD_PRELOAD", ORV_SANITIZER_RUNTIME, 1);
 #endif
-  const RunResult lv2Run = Run(lv2);
-  unsetenv("LD_PRELOAD");
-  ASSERT_EQ(lv2Run.status, 0) << Shown(lv2) << lv2Run.err;
-  const RunResult vstRun = Run(vst);
-  ASSERT_EQ(vstRun.status, 0) << Shown(vst) << vstRun.err;
+    const RunResult lv2Run = Run(lv2);
+    unsetenv("LD_PRELOAD");
+    ASSERT_EQ(lv2Run.status, 0) << Shown(lv2) << lv2Run.err;
+    const RunResult vstRun = Run(vst);
+    ASSERT_EQ(vstRun.status, 0) << Shown(vst) << vstRun.err;
 
-  const Stereo fromLv2 = ReadStereo(mDir / "lv2.wav");
-  const Stereo fromVst = ReadStereo(mDir / "vst.wav");
-  ASSERT_EQ(fromLv2.left.size(), static_cast<size_t>(rate / 2));
-  EXPECT_EQ(FirstDifference(fromLv2, fromVst), -1);
+    const Stereo fromLv2 = ReadStereo(mDir / "lv2.wav");
+    const Stereo fromVst = ReadStereo(mDir / "vst.wav");
+    ASSERT_EQ(fromLv2.left.size(), static_cast<size_t>(rate / 2));
+    ASSERT_EQ(fromVst.left.size(), fromLv2.left.size());
+    auto lateBy = [&](size_t latency) {
+      const size_t n = fromLv2.left.size() - latency;
+      const Stereo late{std::vector<float>(fromLv2.left.begin() + latency, fromLv2.left.end()),
+                        std::vector<float>(fromLv2.right.begin() + latency, fromLv2.right.end())};
+      const Stereo early{std::vector<float>(fromVst.left.begin(), fromVst.left.begin() + n),
+                         std::vector<float>(fromVst.right.begin(), fromVst.right.begin() + n)};
+      return FirstDifference(late, early) == -1;
+    };
+    size_t latency = 0;
+    while (latency < 200 && !lateBy(latency))
+      ++latency;
+    EXPECT_LT(latency, 200u) << "no delay makes the renders equal";
+    EXPECT_EQ(latency > 0, quality.value[0] != '0');
+  }
 }
 } // namespace

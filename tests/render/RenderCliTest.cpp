@@ -200,7 +200,7 @@ TEST_F(RenderCli, BadInputsFailWithOneLineAndWriteNothing)
     {1, {"three.wav", "-o", "o.wav"}, "3 channels"},
     {2, {"mono.wav", "-o", "o.wav", "--gain", "2"}, "unknown option '--gain'"},
     {2, {"mono.wav", "-o", "o.wav", "--set", "Gain=0.5"},
-     "unknown parameter 'Gain' (parameters: Level, Drive, Low, High, Channel)"},
+     "unknown parameter 'Gain' (parameters: Level, Drive, Low, High, Channel, Quality)"},
     {2, {"mono.wav", "-o", "o.wav", "--set", "Channel=Crunch"},
      "unknown value 'Crunch' for Channel (values: Clean, Dirty)"},
     {2, {"mono.wav", "-o", "o.wav", "--set", "Drive=loud"}, "invalid value for Drive: 'loud'"},
@@ -457,13 +457,14 @@ TEST_F(RenderCli, IntegerOutputsClipAtFullScaleAndSaySo)
 TEST_F(RenderCli, StateRoundTripsThroughAFile)
 {
   RunResult saved = Run({"--preset", "Clean", "--set", "Level=0.25", "--set", "Channel=dirty", "--set",
-                         "Drive=0.75", "--save-state", "amp.state"});
+                         "Drive=0.75", "--set", "Quality=High", "--save-state", "amp.state"});
   ASSERT_EQ(saved.status, 0) << saved.err;
   EXPECT_EQ(saved.err, "");
 
-  // The plug-in's own chunk: marker, version, the count of values, then the five values.
+  // The plug-in's own chunk: marker, version, the count of values, then the five values, then
+  // the settings: Quality.
   const std::string bytes = Slurp(Path("amp.state"));
-  ASSERT_EQ(bytes.size(), 56u);
+  ASSERT_EQ(bytes.size(), 72u);
   EXPECT_EQ(bytes.substr(0, 12), std::string("\x74\x66\x66\x70\x00\x01\x01\x00\x05\x00\x00\x00", 12));
   double values[5];
   memcpy(values, bytes.data() + 12, sizeof values);
@@ -474,13 +475,13 @@ TEST_F(RenderCli, StateRoundTripsThroughAFile)
 
   RunResult listed = Run({"--state", "amp.state", "--list"});
   ASSERT_EQ(listed.status, 0) << listed.err;
-  for (const char* line : {"Level    0.250", "Drive    0.750", "Low      0.500", "Channel  Dirty"})
+  for (const char* line : {"Level    0.250", "Drive    0.750", "Low      0.500", "Channel  Dirty", "Quality  High"})
     EXPECT_NE(listed.out.find(line), std::string::npos) << line << "\n" << listed.out;
 
   Audio fromState = Render("mono.wav", "state.wav", {"--state", "amp.state"});
   Audio fromSettings =
     Render("mono.wav", "settings.wav", {"--preset", "1", "--set", "Level=0.25", "--set", "Channel=Dirty",
-                                        "--set", "Drive=0.75"});
+                                        "--set", "Drive=0.75", "--set", "Quality=High"});
   Audio plain = Render("mono.wav", "plain.wav");
   EXPECT_EQ(MaxDifference(fromState.samples, fromSettings.samples), 0.0);
   EXPECT_GT(MaxDifference(fromState.samples, plain.samples), 0.01);
@@ -490,9 +491,10 @@ TEST_F(RenderCli, ListShowsParametersRangesAndPresets)
 {
   RunResult r = Run({"--preset", "Clean", "--list"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("Orvanne: 5 parameters, 16 presets"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Drive    0.100  0 .. 1.000"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Channel  Clean  Clean | Dirty"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Orvanne: 6 parameters, 16 presets"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Drive    0.100   0 .. 1.000"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Channel  Clean   Clean | Dirty"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Quality  Normal  Normal | High | Best"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("   0  Dirty\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("   1  Clean  (current)\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  15  Init\n"), std::string::npos) << r.out;
@@ -832,8 +834,10 @@ TEST_F(RenderCli, BadProgramAndBankFilesChangeNothing)
     {"--fxb", cutBank, "'bad' is truncated"},
     {"--fxb", goodBank.substr(0, goodBank.size() - 40), "'bad' is truncated"},
     {"--fxp", good + "xx", "'bad' is oversized: 2 bytes"},
-    {"--fxp", ProgramRecord({"Six", {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f}}, version),
-     "'bad' holds 6 parameters; the plug-in has 5"},
+    // Six would be the program parameters and Quality, as a host that saves every parameter
+    // writes them.
+    {"--fxp", ProgramRecord({"Seven", {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f}}, version),
+     "'bad' holds 7 parameters; the plug-in has 5"},
     {"--fxp", ProgramRecord({"None", {}}, version), "'bad' holds 0 parameters; the plug-in has 5"},
     {"--fxb", BankRecord(shortBank, 0, version), "'bad' holds 15 programs; the plug-in has 16"},
     {"--fxb", BankRecord(TestBank(), 16, version), "'bad' names program 16 as current"},
@@ -997,6 +1001,46 @@ TEST_F(RenderCli, OversampledRendersAreTimeAlignedWithTheDirectOne)
     EXPECT_NEAR(20 * std::log10(Rms(b) / Rms(a)), 0.0, 0.5);
     EXPECT_EQ(BestLag(a, b, 48), 0);
   }
+}
+
+// Quality runs the same cut live, inside the plug-in: at High and Best the aliases of the
+// Dirty channel fall by nearly what offline oversampling gives (9.2 and 14.9 dB here), and with
+// --oversample the two multiply. The plug-in's latency is compensated, so every render keeps the
+// input's length and timing.
+TEST_F(RenderCli, QualityCutsTheAliasesAndMultipliesWithOversample)
+{
+  const int rate = 44100;
+  const size_t settle = rate / 4, window = rate / 2;
+  std::vector<double> sine(settle + window);
+  for (size_t i = 0; i < sine.size(); ++i)
+    sine[i] = 0.5011872336 * std::sin(2 * M_PI * 2500.0 * static_cast<double>(i) / rate); // -6 dBFS
+  ASSERT_TRUE(WriteAudio(Path("sine.wav"), 1, rate, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, sine));
+  auto aliases = [&](const char* quality, const char* oversample) {
+    Audio out = Render("sine.wav", std::string("q-") + quality + oversample + ".wav",
+                       {"--preset", "Dirty", "--set", "Drive=1", "--set", std::string("Quality=") + quality,
+                        "--precision", "64", "--bits", "double", "--oversample", oversample});
+    EXPECT_EQ(out.Frames(), sine.size());
+    return AliasLevel(out.samples, rate, 2500.0, settle, window);
+  };
+  const double normal = aliases("Normal", "1"), high = aliases("High", "1"), best = aliases("Best", "1");
+  EXPECT_LT(high, normal - 7.0);
+  EXPECT_LT(best, normal - 12.0);
+  EXPECT_LT(aliases("High", "2"), high - 3.0);
+
+  std::vector<double> impulse(4000, 0.0);
+  impulse[1000] = 0.05;
+  ASSERT_TRUE(WriteAudio(Path("impulse.wav"), 1, rate, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, impulse));
+  auto peak = [&](const char* quality, const char* oversample) {
+    Audio out = Render("impulse.wav", std::string("i-") + quality + oversample + ".wav",
+                       {"--preset", "Clean", "--set", std::string("Quality=") + quality, "--precision", "64",
+                        "--bits", "double", "--oversample", oversample, "--block", "37"});
+    EXPECT_EQ(out.Frames(), impulse.size());
+    return PeakAt(out.samples);
+  };
+  const size_t direct = peak("Normal", "1");
+  for (const char* quality : {"High", "Best"})
+    for (const char* oversample : {"1", "2"})
+      EXPECT_EQ(peak(quality, oversample), direct) << quality << " x" << oversample;
 }
 
 // Several renders at once: these run the program's worker threads, so they also run under

@@ -362,7 +362,7 @@ TEST_F(SnapshotCli, BadUsageFailsWithOneLineAndWritesNothing)
     {1, {"--snapshot", "shots/panel.bmp"}, "unsupported picture format 'panel.bmp'"},
     {1, {"--snapshot", "panel.png", "--state", "none.state"}, "cannot read the state file 'none.state'"},
     {2, {"--snapshot", "panel.png", "--set", "Gain=1"},
-     "unknown parameter 'Gain' (parameters: Level, Drive, Low, High, Channel)"},
+     "unknown parameter 'Gain' (parameters: Level, Drive, Low, High, Channel, Quality)"},
     {2, {"--snapshot", "panel.png", "--set", "Channel=Crunch"}, "unknown value 'Crunch' for Channel (values: Clean, Dirty)"},
     {2, {"--snapshot", "panel.png", "--set", "Level=2"}, "value out of range: Level=2"},
     {2, {"--snapshot", "panel.png", "--preset", "Lead"}, "unknown preset 'Lead'"},

@@ -46,7 +46,7 @@ TEST_F(Entry, BothExportsGiveEquivalentRecords)
   for (AEffect* e : {a, b})
   {
     EXPECT_EQ(e->magic, kEffectMagic);
-    EXPECT_EQ(e->numParams, 5);
+    EXPECT_EQ(e->numParams, 6);
     EXPECT_EQ(e->numPrograms, 16);
     EXPECT_EQ(e->uniqueID, 0x62776f76);
     EXPECT_EQ(e->version, ORV_VERSION_MAJOR * 10000 + ORV_VERSION_MINOR * 100 + ORV_VERSION_PATCH);

@@ -112,7 +112,9 @@ TEST(Threads, SavedChunksNeverMixTwoLoads)
 
 namespace
 {
-void AutomationProgramsAndChunks(AEffect* (*create)())
+// `chunkSize` is the state's size; a `setting` parameter at 0 or above is switched now and then
+// as well (the product's Quality, which redesigns the chain and changes the latency).
+void AutomationProgramsAndChunks(AEffect* (*create)(), VstIntPtr chunkSize, int setting = -1)
 {
   RecordingHost host;
   AEffect* e = create();
@@ -123,7 +125,11 @@ void AutomationProgramsAndChunks(AEffect* (*create)())
 
   std::thread automation([&] {
     for (int i = 0; i < 20000; ++i)
+    {
       e->setParameter(e, i % 5, float(i % 100) / 100.0f);
+      if (setting >= 0 && i % 1000 == 0)
+        e->setParameter(e, setting, float(i / 1000 % 3) / 2.0f);
+    }
   });
   std::thread editor([&] {
     for (int i = 0; i < 5000; ++i)
@@ -134,7 +140,7 @@ void AutomationProgramsAndChunks(AEffect* (*create)())
     Dispatch(e, effSetProgram, 0, i % 16);
     void* data = nullptr;
     VstIntPtr size = Dispatch(e, effGetChunk, i % 2, 0, &data);
-    ASSERT_EQ(size, 56);
+    ASSERT_EQ(size, chunkSize);
     std::vector<unsigned char> copy(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
     EXPECT_EQ(Dispatch(e, effSetChunk, i % 2, size, copy.data()), 1);
     char name[kVstMaxProgNameLen];
@@ -157,12 +163,12 @@ AEffect* CreateTestOne()
 
 TEST(Threads, AutomationProgramsAndChunksDuringProcessing)
 {
-  AutomationProgramsAndChunks(CreateTestOne);
+  AutomationProgramsAndChunks(CreateTestOne, 56);
 }
 
 #ifdef ORV_TEST_PRODUCT
 TEST(Threads, ProductUnderAutomationProgramsAndChunks)
 {
-  AutomationProgramsAndChunks(CreateProductEffect);
+  AutomationProgramsAndChunks(CreateProductEffect, 72, 5);
 }
 #endif

@@ -40,7 +40,7 @@ refuse() {
 
 echo "== identity, texts, programs, capabilities"
 out=$(run "$plugin" dump)
-expect "$out" magic=0x56737450 numPrograms=16 numParams=5 numInputs=2 numOutputs=2 "flags=$flags" \
+expect "$out" magic=0x56737450 numPrograms=16 numParams=6 numInputs=2 numOutputs=2 "flags=$flags" \
     initialDelay=0 uniqueID=bwov "version=$version" callbacks=111111 effectName=Orvanne vendor=Bellwright \
     product= "vendorVersion=$version" vstVersion=2400 category=1 program=0 programName=Dirty \
     param.0.name=Level param.1.name=Drive param.2.name=Low param.3.name=High param.4.name=Channel \
@@ -58,6 +58,13 @@ fi
 out=$(run --entry main "$plugin" set:4:0 set:1:0.25 params)
 expect "$out" param.4.display=Clean param.1.value=0.250000
 
+echo "== quality: a setting the host sees and sets, not automated, with its latency announced"
+out=$(run --log "$plugin" set:5:1 dump)
+expect "$out" "callback ioChanged" param.5.name=Quality param.5.display=Best param.4.automatable=1 \
+    param.5.automatable=0 initialDelay=46
+out=$(run "$plugin" set:5:0.5 program:1 params)
+expect "$out" param.5.display=High param.4.display=Clean
+
 echo "== programs: the factory program survives a fresh instance's bank save"
 out=$(run "$plugin" save:"$work/fresh.bank" program:1 get:1 program:0 get:1)
 expect "$out" program=1 param.1.value=0.100000 program=0 param.1.value=0.300000
@@ -74,7 +81,7 @@ refuse "$out" 'callback getVendorVersion'
 
 echo "== state chunk"
 out=$(run "$plugin" set:0:0.2 set:1:0.7 set:4:0 save:"$work/state.bank" save:"$work/state.program":program)
-expect "$out" chunk.saved=56
+expect "$out" chunk.saved=72
 [ "$(od -An -tx1 -N12 "$work/state.bank" | tr -s ' ')" = " 74 66 66 70 00 01 01 00 05 00 00 00" ] || fail "chunk header"
 cmp -s "$work/state.bank" "$work/state.program" || fail "bank and program chunks differ"
 out=$(run "$plugin" load:"$work/state.bank" params)

@@ -301,6 +301,8 @@ TEST_F(Modules, ParametersAreTheVst2OnesInItsOrderPlusThePrograms)
       {2, "Low", 0, 0.5, Vst3ParameterInfo::kCanAutomate},
       {3, "High", 0, 0.5, Vst3ParameterInfo::kCanAutomate},
       {4, "Channel", 1, 1.0, Vst3ParameterInfo::kCanAutomate | Vst3ParameterInfo::kIsList},
+      // A setting of the instance: listed, not automated.
+      {5, "Quality", 2, 0.0, Vst3ParameterInfo::kIsList},
       {kBypassParam, "Bypass", 1, 0.0,
        Vst3ParameterInfo::kCanAutomate | Vst3ParameterInfo::kIsList | Vst3ParameterInfo::kIsBypass},
       {kProgramParam, "Program", 15, 0.0,

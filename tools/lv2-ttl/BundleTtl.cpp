@@ -9,6 +9,7 @@ constexpr char kPrefixes[] =
     "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
     "@prefix opts: <http://lv2plug.in/ns/ext/options#> .\n"
     "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
+    "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
     "@prefix rdf: <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
     "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
     "@prefix ui: <http://lv2plug.in/ns/extensions/ui#> .\n"
@@ -45,9 +46,9 @@ std::string Integer(double v) { return std::to_string(static_cast<long long>(v))
 
 std::string ControlPortTtl(const TtlControlPort& port, int index)
 {
-  const auto number = port.enumerated || port.toggled ? Integer : Decimal;
-  std::string out = "  [\n"
-                    "    a lv2:InputPort , lv2:ControlPort ;\n"
+  const auto number = port.enumerated || port.toggled || port.integer ? Integer : Decimal;
+  std::string out = std::string("  [\n"
+                    "    a lv2:") + (port.output ? "OutputPort" : "InputPort") + " , lv2:ControlPort ;\n"
                     "    lv2:index " + std::to_string(index) + " ;\n"
                     "    lv2:symbol " + Quoted(port.symbol) + " ;\n"
                     "    lv2:name " + Quoted(port.name) + " ;\n"
@@ -58,6 +59,12 @@ std::string ControlPortTtl(const TtlControlPort& port, int index)
     out += " ;\n    lv2:designation lv2:" + port.designation;
   if (port.toggled)
     out += " ;\n    lv2:portProperty lv2:toggled";
+  if (port.integer)
+    out += " ;\n    lv2:portProperty lv2:integer";
+  if (port.reportsLatency)
+    out += " ;\n    lv2:portProperty lv2:reportsLatency";
+  if (port.notAutomatic)
+    out += " ;\n    lv2:portProperty pprops:notAutomatic";
   if (port.enumerated)
   {
     out += " ;\n    lv2:portProperty lv2:integer , lv2:enumeration";

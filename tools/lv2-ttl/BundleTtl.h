@@ -26,6 +26,13 @@ struct TtlControlPort
   bool toggled = false;
   // What the host uses the port for (an lv2: name such as "enabled"); empty for none.
   std::string designation = {};
+  // An output the plug-in writes (lv2:OutputPort), of whole numbers, that tells the latency
+  // (lv2:reportsLatency).
+  bool output = false;
+  bool integer = false;
+  bool reportsLatency = false;
+  // Hosts should not automate it (pprops:notAutomatic).
+  bool notAutomatic = false;
 };
 
 struct TtlAudioPort

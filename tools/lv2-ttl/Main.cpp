@@ -12,6 +12,17 @@
 
 namespace
 {
+// The port of a parameter: its range, its texts as an enumeration, and whether hosts may
+// automate it (a setting of the instance, which programs do not hold, they may not).
+TtlControlPort ParamPort(const ParamDef& def)
+{
+  TtlControlPort port{def.symbol, def.name, def.defaultValue, def.min, def.max, def.kind == Enumerated, {}};
+  for (int v = 0; v < def.valueTextCount; ++v)
+    port.scalePoints.push_back({v, def.valueTexts[v]});
+  port.notAutomatic = &def == &orvanne_params::kParams[orvanne_params::kQuality];
+  return port;
+}
+
 TtlBundle DescribeOrvanne()
 {
   TtlBundle bundle;
@@ -27,13 +38,8 @@ TtlBundle DescribeOrvanne()
   bundle.microVersion = ORV_VERSION_PATCH;
 
   bundle.name = orvanne_lv2::kPluginName;
-  for (const ParamDef& def : orvanne_params::kParams)
-  {
-    TtlControlPort port{def.symbol, def.name, def.defaultValue, def.min, def.max, def.kind == Enumerated, {}};
-    for (int v = 0; v < def.valueTextCount; ++v)
-      port.scalePoints.push_back({v, def.valueTexts[v]});
-    bundle.controls.push_back(port);
-  }
+  for (int i = 0; i < orvanne_lv2::kLeadingParams; ++i)
+    bundle.controls.push_back(ParamPort(orvanne_params::kParams[i]));
   for (const orvanne_lv2::PortName& port : orvanne_lv2::kAudioInputs)
     bundle.inputs.push_back({port.symbol, port.name});
   for (const orvanne_lv2::PortName& port : orvanne_lv2::kAudioOutputs)
@@ -47,6 +53,17 @@ TtlBundle DescribeOrvanne()
       port.toggled = true;
       port.designation = "enabled";
       break;
+    case ILV2PortRole::Parameter:
+      port = ParamPort(orvanne_params::kParams[extra.param]);
+      port.symbol = extra.symbol;
+      port.name = extra.name;
+      break;
+    case ILV2PortRole::Latency:
+      port.output = true;
+      port.integer = true;
+      port.designation = "latency";
+      port.reportsLatency = true;
+      break;
     }
     bundle.extraControls.push_back(port);
   }
@@ -58,7 +75,7 @@ TtlBundle DescribeOrvanne()
     for (const TtlPreset& preset : bundle.presets)
       seen = seen || preset.name == def.name;
     if (!seen)
-      bundle.presets.push_back({def.name, std::vector<double>(def.values, def.values + orvanne_params::kParamCount)});
+      bundle.presets.push_back({def.name, std::vector<double>(def.values, def.values + orvanne_lv2::kLeadingParams)});
   }
   return bundle;
 }

@@ -114,6 +114,12 @@ bool PluginInstance::CanProcessDouble() const
   return (mEffect->flags & effFlagsCanDoubleReplacing) && mEffect->processDoubleReplacing;
 }
 
+int PluginInstance::Latency() const
+{
+  const VstInt32 frames = mEffect->initialDelay;
+  return frames < 0 ? 0 : frames > kMaxLatency ? kMaxLatency : frames;
+}
+
 std::string PluginInstance::EffectName() { return Text(effGetEffectName, 0); }
 std::string PluginInstance::ParamName(int index) { return Text(effGetParamName, index); }
 std::string PluginInstance::ParamDisplay(int index) { return Text(effGetParamDisplay, index); }
@@ -123,6 +129,18 @@ std::string PluginInstance::ProgramName(int index) { return Text(effGetProgramNa
 float PluginInstance::GetParam(int index) { return mEffect->getParameter(mEffect, index); }
 
 void PluginInstance::SetParam(int index, float normalised) { mEffect->setParameter(mEffect, index, normalised); }
+
+std::vector<int> PluginInstance::ProgramParams()
+{
+  std::vector<int> automatable, all;
+  for (int i = 0; i < ParamCount(); ++i)
+  {
+    all.push_back(i);
+    if (mEffect->dispatcher(mEffect, effCanBeAutomated, i, 0, nullptr, 0.0f) == 1)
+      automatable.push_back(i);
+  }
+  return automatable.empty() ? all : automatable;
+}
 
 int PluginInstance::CurrentProgram() { return static_cast<int>(Dispatch(effGetProgram)); }
 

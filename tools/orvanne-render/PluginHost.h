@@ -44,6 +44,10 @@ public:
   int InputCount() const { return mEffect->numInputs; }
   int OutputCount() const { return mEffect->numOutputs; }
   bool CanProcessDouble() const;
+  // The frames the plug-in delays its output by (its initialDelay), as it reports them now: none
+  // for a negative figure, at most kMaxLatency.
+  int Latency() const;
+  static constexpr int kMaxLatency = 1 << 20;
   std::string EffectName();
 
   std::string ParamName(int index);
@@ -51,6 +55,10 @@ public:
   std::string ParamLabel(int index);
   float GetParam(int index);
   void SetParam(int index, float normalised);
+  // The parameters a program holds, in index order: those the plug-in lets hosts automate. A
+  // setting of the instance (Orvanne's Quality) is none of them. A plug-in that answers no for
+  // every parameter has not answered at all (the dispatcher's default), and all count.
+  std::vector<int> ProgramParams();
 
   std::string ProgramName(int index);
   int CurrentProgram();

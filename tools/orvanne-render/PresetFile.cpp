@@ -227,9 +227,12 @@ bool ReadProgram(Reader& in, const PresetTarget& target, const std::string& path
   }
   else
   {
-    // A release that adds parameters still reads its predecessors' files: the values they hold
-    // go to the parameters they were written for, and the newer ones keep theirs.
-    if (header.count < 1 || header.count > target.params)
+    // A host that saves a program from every parameter also writes the instance's settings,
+    // whose values are skipped. A release that adds parameters still reads its predecessors'
+    // files: the values they hold go to the parameters they were written for, and the newer
+    // ones keep theirs.
+    const bool everyParameter = header.count == target.allParams && target.allParams != target.params;
+    if (!everyParameter && (header.count < 1 || header.count > target.params))
       return CheckCount(header.count, target.params, "parameters", path);
     if (!in.Has(4 * size_t(header.count)))
       return Fail("'%s' is truncated", path.c_str());
@@ -240,7 +243,8 @@ bool ReadProgram(Reader& in, const PresetTarget& target, const std::string& path
         return index >= 0 ? Fail("'%s' holds a value that is not a finite number (program %d, parameter %d)",
                                  path.c_str(), index, i)
                           : Fail("'%s' holds a value that is not a finite number (parameter %d)", path.c_str(), i);
-      program.values.push_back(value);
+      if (!everyParameter || std::find(target.held.begin(), target.held.end(), i) != target.held.end())
+        program.values.push_back(value);
     }
   }
   out.programs.push_back(std::move(program));

@@ -20,7 +20,9 @@ struct PresetTarget
 {
   int32_t uniqueId = 0;
   int32_t version = 0;
-  int params = 0;
+  int params = 0;       // the parameters a program holds (PluginInstance::ProgramParams)
+  int allParams = 0;    // all the plug-in's; a file may hold a value for each, the extra ones skipped
+  std::vector<int> held; // the parameters, by index, of all those values a program keeps
   int programs = 0;
   bool chunks = false; // the plug-in keeps programs and banks as opaque chunks
 };
@@ -28,7 +30,7 @@ struct PresetTarget
 struct PresetProgram
 {
   std::string name;
-  std::vector<float> values; // normalised, one per parameter; empty in an opaque program file
+  std::vector<float> values; // normalised, one per program parameter; empty in an opaque program file
 };
 
 struct PresetFile

@@ -12,8 +12,9 @@ PluginInstance::ChunkScope ScopeOf(const PresetFile& file)
 
 void ApplyValues(PluginInstance& instance, const PresetProgram& program)
 {
-  for (size_t i = 0; i < program.values.size(); ++i)
-    instance.SetParam(static_cast<int>(i), program.values[i]);
+  const std::vector<int> held = instance.ProgramParams();
+  for (size_t i = 0; i < program.values.size() && i < held.size(); ++i)
+    instance.SetParam(held[i], program.values[i]);
   // Naming the program last also stores the values just set into it.
   instance.SetCurrentProgramName(program.name);
 }
@@ -22,7 +23,7 @@ PresetProgram CurrentValues(PluginInstance& instance)
 {
   PresetProgram program;
   program.name = instance.CurrentProgramName();
-  for (int i = 0; i < instance.ParamCount(); ++i)
+  for (int i : instance.ProgramParams())
     program.values.push_back(instance.GetParam(i));
   return program;
 }
@@ -33,7 +34,9 @@ PresetTarget TargetOf(PluginInstance& instance)
   PresetTarget target;
   target.uniqueId = instance.UniqueId();
   target.version = instance.Version();
-  target.params = instance.ParamCount();
+  target.held = instance.ProgramParams();
+  target.params = static_cast<int>(target.held.size());
+  target.allParams = instance.ParamCount();
   target.programs = instance.ProgramCount();
   target.chunks = instance.UsesChunks();
   return target;

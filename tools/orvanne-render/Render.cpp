@@ -146,7 +146,10 @@ inline sf_count_t WriteFrames(SNDFILE* f, const double* p, sf_count_t n) { retur
 
 // The plug-in's part of a render: interleaved frames in, as many out, in calls of at most the
 // configured block size. Pins the plug-in has beyond the file's channels get silence in and a
-// sink out: hosts hand over one buffer per pin whatever the speaker arrangement says.
+// sink out: hosts hand over one buffer per pin whatever the speaker arrangement says. The
+// plug-in's latency is compensated as a host compensates it: its first frames (as many as the
+// latency) are dropped, and Flush runs as many frames of silence once the input has ended, so
+// the output lines up with the input.
 template <typename Sample>
 class PluginStage
 {
@@ -157,6 +160,8 @@ public:
     , mBlock(static_cast<size_t>(blockSize))
     , mIn(instance.InputCount(), std::vector<Sample>(mBlock, 0))
     , mOut(instance.OutputCount(), std::vector<Sample>(mBlock, 0))
+    , mLatency(static_cast<size_t>(instance.Latency()))
+    , mToDrop(mLatency)
   {
     for (std::vector<Sample>& buffer : mIn)
       mInPtrs.push_back(buffer.data());
@@ -174,9 +179,23 @@ public:
         for (int c = 0; c < mChannels; ++c)
           mIn[c][i] = input[(at + i) * mChannels + c];
       mInstance.Process(mInPtrs.data(), mOutPtrs.data(), static_cast<int>(n));
-      for (size_t i = 0; i < n; ++i)
+      const size_t dropped = std::min(mToDrop, n);
+      mToDrop -= dropped;
+      for (size_t i = dropped; i < n; ++i)
         for (int c = 0; c < mChannels; ++c)
           output.push_back(mOut[c][i]);
+    }
+  }
+
+  // Appends what the latency still holds back once the input has ended.
+  void Flush(std::vector<Sample>& output)
+  {
+    const std::vector<Sample> silence(mBlock * mChannels, Sample(0));
+    for (size_t left = mLatency; left > 0;)
+    {
+      const size_t n = std::min(mBlock, left);
+      Run(silence.data(), n, output);
+      left -= n;
     }
   }
 
@@ -186,6 +205,8 @@ private:
   const size_t mBlock;
   std::vector<std::vector<Sample>> mIn, mOut;
   std::vector<Sample*> mInPtrs, mOutPtrs;
+  const size_t mLatency;
+  size_t mToDrop;
 };
 
 // Where the plug-in runs at a multiple of the file's rate: resampled up before it and back
@@ -233,7 +254,10 @@ bool Pump(PluginInstance& instance, const Oversampling& oversampling, SNDFILE* i
   auto chain = [&](const Sample* input, size_t frames) {
     if (oversampling.factor == 1)
     {
-      stage.Run(input, frames, result);
+      if (input)
+        stage.Run(input, frames, result);
+      else
+        stage.Flush(result);
       return true;
     }
     fast.clear();
@@ -241,6 +265,8 @@ bool Pump(PluginInstance& instance, const Oversampling& oversampling, SNDFILE* i
     if (!(input ? oversampling.up->Process(input, frames, fast) : oversampling.up->Finish(fast)))
       return false;
     stage.Run(fast.data(), fast.size() / channels, processed);
+    if (!input)
+      stage.Flush(processed);
     return oversampling.down->Process(processed.data(), processed.size() / channels, result) &&
            (input || oversampling.down->Finish(result));
   };
@@ -292,7 +318,7 @@ bool Pump(PluginInstance& instance, const Oversampling& oversampling, SNDFILE* i
     progress.AddFrames(std::clamp<sf_count_t>(total - fed, 0, frames));
     fed += frames;
   }
-  if (oversampling.factor > 1 && !chain(nullptr, 0))
+  if (!chain(nullptr, 0))
     return false;
   dropRunIn();
   return WriteOut(out, result, total - written, channels, clipped, outputPath);

@@ -140,6 +140,9 @@ VstIntPtr VSTCALLBACK HostCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt3
 #else
     return 0;
 #endif
+  case audioMasterIOChanged:
+    LogCallback("ioChanged");
+    return 1;
   default:
     LogCallback("opcode %d index=%d value=%lld", opcode, index, static_cast<long long>(value));
     return 0;
@@ -205,6 +208,7 @@ void DumpParameter(Plugin& plug, int i)
   Emit("param.%d.label=%s", i, plug.Text(effGetParamLabel, i, kVstMaxParamStrLen, "paramLabel").c_str());
   Emit("param.%d.display=%s", i, plug.Text(effGetParamDisplay, i, kVstMaxParamStrLen, "paramDisplay").c_str());
   Emit("param.%d.value=%s", i, FixedText(e->getParameter(e, i), 6).c_str());
+  Emit("param.%d.automatable=%lld", i, static_cast<long long>(plug.Dispatch(effCanBeAutomated, i)));
 }
 
 void DumpPins(Plugin& plug, VstInt32 opcode, int count, const char* kind)
