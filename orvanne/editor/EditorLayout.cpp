@@ -22,6 +22,8 @@ using namespace orvanne_editor;
 // Positions in units of the 100 % panel.
 constexpr int kSwitchX = 139;
 constexpr int kSwitchY = 35;
+constexpr int kQualityX = 21;
+constexpr int kQualityY = 47;
 constexpr int kKnobX = 177;
 constexpr int kKnobSpacing = 40;
 constexpr int kKnobY = 29;
@@ -43,6 +45,7 @@ struct Art
 constexpr Art kSwitchArt = {kSwitchId, {"img/orvanne_switch.png", "img/orvanne_switch@1.5x.png", "img/orvanne_switch@2x.png"}};
 constexpr Art kKnobArt = {kKnobId, {"img/orvanne_knob.png", "img/orvanne_knob@1.5x.png", "img/orvanne_knob@2x.png"}};
 constexpr Art kBackgroundArt = {kBackgroundId, {"img/background.png", "img/background@1.5x.png", "img/background@2x.png"}};
+constexpr Art kQualityArt = {kQualityId, {"img/orvanne_quality.png", "img/orvanne_quality@1.5x.png", "img/orvanne_quality@2x.png"}};
 constexpr Art kAboutArt = {kAboutId, {"img/orvanne_about.png", "img/orvanne_about@1.5x.png", "img/orvanne_about@2x.png"}};
 constexpr Art kLampOffArt = {kLampOffId, {"img/orvanne_lamp_off.png", "img/orvanne_lamp_off@1.5x.png", "img/orvanne_lamp_off@2x.png"}};
 
@@ -80,6 +83,10 @@ void AddOrvanneControls(IGraphicsBase& editor, int percent)
   const IBitmapRef lampOff = Load(editor, kLampOffArt, percent, 1);
   editor.AddControl(new IBypassPictureControl(params, at(kLampX), at(kLampY), lampOff, BlendOpaque));
 
+  const IBitmapRef selector = Load(editor, kQualityArt, percent, kQualityFrames);
+  editor.AddControl(new ISwitchControl(params, at(kQualityX), at(kQualityY), kQualityParam, selector, BlendAlpha));
+
+  // Last, so that the information panel lies over everything while it is shown.
   const IBitmapRef about = Load(editor, kAboutArt, percent, 1);
   const IBounds logo(at(kLogo.left), at(kLogo.top), at(kLogo.right), at(kLogo.bottom));
   editor.AddControl(new IBitmapOverlayControl(params, at(kAboutX), at(kAboutY), about, logo, BlendAlpha));

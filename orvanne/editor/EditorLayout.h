@@ -1,7 +1,7 @@
 #pragma once
-// The product's panel: a 432 x 357 amp front with the channel switch, four film-strip knobs, the
-// "On" lamp (dark while the host bypasses the amp) and the information panel behind the maker's
-// logo, at 100 %, 150 % or 200 % (EditorScale.h); each size has its own artwork.
+// The product's panel: a 432 x 357 amp front with the Quality selector, the channel switch, four
+// film-strip knobs, the "On" lamp (dark while the host bypasses the amp) and the information panel
+// behind the maker's logo, at 100 %, 150 % or 200 % (EditorScale.h); each size has its own artwork.
 
 class IParameterAccess;
 class IGraphicsBase;
@@ -18,14 +18,18 @@ constexpr int kKnobId = 101;
 constexpr int kBackgroundId = 102;
 constexpr int kAboutId = 103;
 constexpr int kLampOffId = 104;
+constexpr int kQualityId = 105;
 constexpr int kArtIdStep = 10;
 
 constexpr int kKnobFrames = 65;
 constexpr int kSwitchFrames = 2;
+constexpr int kQualityFrames = 3;
 
-// Parameters shown: knobs 0..3 left to right, the switch shows the channel.
+// Parameters shown: knobs 0..3 left to right, the switch shows the channel, the selector on the
+// left of the plate the quality (a click moves it on: Normal, High, Best, Normal).
 constexpr int kKnobCount = 4;
 constexpr int kChannelParam = 4;
+constexpr int kQualityParam = 5;
 
 // The folder of the per-user settings file (the player's default size).
 #ifdef _WIN32

@@ -74,7 +74,7 @@ TEST_F(PanelLayoutTest, SizeAndControlsAreThePanels)
   EXPECT_EQ(editor->Width(), kWidth);
   EXPECT_EQ(editor->Height(), kHeight);
   EXPECT_EQ(editor->FrameRate(), 24);
-  ASSERT_EQ(editor->ControlCount(), 8);
+  ASSERT_EQ(editor->ControlCount(), 9);
 
   const struct
   {
@@ -83,9 +83,9 @@ TEST_F(PanelLayoutTest, SizeAndControlsAreThePanels)
   } expected[] = {
     {{0, 0, 432, 357}, -1},  {{139, 35, 169, 65}, 4}, {{177, 29, 213, 65}, 0},
     {{217, 29, 253, 65}, 1}, {{257, 29, 293, 65}, 2}, {{297, 29, 333, 65}, 3},
-    {{370, 39, 390, 59}, -1}, {{19, 97, 410, 318}, -1},
+    {{370, 39, 390, 59}, -1}, {{21, 47, 51, 77}, 5},  {{19, 97, 410, 318}, -1},
   };
-  for (int i = 0; i < 8; ++i)
+  for (int i = 0; i < 9; ++i)
   {
     const IControl* c = editor->Control(i);
     EXPECT_TRUE(c->GetRect() == expected[i].rect) << i;
@@ -97,7 +97,7 @@ TEST_F(PanelLayoutTest, SizeAndControlsAreThePanels)
   const auto* knob = static_cast<const IKnobMultiControl*>(editor->Control(2));
   EXPECT_EQ(knob->Direction(), KnobDirection::Vertical);
   EXPECT_EQ(knob->Gearing(), 4.0);
-  const auto* overlay = static_cast<const IBitmapOverlayControl*>(editor->Control(7));
+  const auto* overlay = static_cast<const IBitmapOverlayControl*>(editor->Control(8));
   EXPECT_TRUE(overlay->HiddenTarget() == IBounds(24, 282, 54, 312));
 }
 
@@ -125,9 +125,13 @@ TEST_F(PanelLayoutTest, ArtworkHasTheStripSizesAndIsDecodedOncePerProcess)
      [](IGraphicsBase* e) -> const IBitmapRef& {
        return static_cast<const IBitmapControl*>(e->Control(6))->Bitmap();
      }},
-    {kAboutId, 391, 221, 1,
+    {kQualityId, 30, 90, 3,
      [](IGraphicsBase* e) -> const IBitmapRef& {
        return static_cast<const IBitmapControl*>(e->Control(7))->Bitmap();
+     }},
+    {kAboutId, 391, 221, 1,
+     [](IGraphicsBase* e) -> const IBitmapRef& {
+       return static_cast<const IBitmapControl*>(e->Control(8))->Bitmap();
      }},
   };
   RecordingPlug second;
@@ -257,7 +261,7 @@ TEST_F(PanelLayoutTest, LogoOpensTheInformationPanelAndAClickOnItClosesIt)
   editor->PointerUp(30, 300, kLeft);
   Redraw();
   // The picture is opaque: the panel shows exactly its pixels.
-  const RasterBitmap* about = static_cast<const IBitmapControl*>(editor->Control(7))->Bitmap().bitmap;
+  const RasterBitmap* about = static_cast<const IBitmapControl*>(editor->Control(8))->Bitmap().bitmap;
   const auto open = Pixels(panel);
   ASSERT_EQ(open.size(), size_t(391 * 221));
   int differing = 0;

@@ -99,6 +99,20 @@ TEST_F(PanelHostTest, SwitchClickAutomatesTheChannelThenFramesTheGesture)
   EXPECT_EQ(amp->Param(OrvanneAmp::kChannel)->Value(), 1.0 - before);
 }
 
+// The Quality selector steps Normal, High, Best and round again, one click at a time, and the
+// plug-in takes each (its latency with it).
+TEST_F(PanelHostTest, SelectorClicksStepTheQualityRound)
+{
+  const double steps[] = {1.0, 2.0, 0.0};
+  for (double expected : steps)
+  {
+    editor->PointerDown(36, 62, left);
+    editor->PointerUp(36, 62, left);
+    EXPECT_EQ(amp->Param(OrvanneAmp::kQuality)->Value(), expected);
+    EXPECT_EQ(amp->Effect()->initialDelay > 0, expected > 0.0);
+  }
+}
+
 TEST_F(PanelHostTest, HostParameterChangeReachesTheKnob)
 {
   amp->Effect()->setParameter(amp->Effect(), OrvanneAmp::kHigh, 0.25f);

@@ -246,6 +246,23 @@ TEST_F(Lv2UiTest, EnabledPortDarkensTheOnLamp)
   EXPECT_EQ(ui.log.Count("write"), 0);
 }
 
+// Quality lives on port 10, after the audio and the bypass: the host's value moves the
+// selector, and a click on it writes the next value there.
+TEST_F(Lv2UiTest, QualityPortDrivesTheSelectorAndAClickWritesIt)
+{
+  constexpr uint32_t kQualityPort = 10;
+  HostWindow host(d(), 40, 200);
+  UiInstance ui(host.id());
+  ASSERT_TRUE(ui.Valid());
+  ui.PortEvent(kQualityPort, 1.0f);
+  EXPECT_TRUE(Shows(ui, Snapshot({"Quality=High"}, false)));
+  EXPECT_EQ(ui.log.Count("write"), 0);
+  Click(d(), ui.Widget(), Point{36, 62});
+  ASSERT_TRUE(WaitUntil([&] { return ui.log.Count("write 10") == 1; }, [&] { ui.Idle(); }));
+  EXPECT_EQ(ui.log.Writes(kQualityPort), std::vector<float>{2.0f});
+  EXPECT_EQ(ui.log.Count("write 5"), 0);
+}
+
 TEST_F(Lv2UiTest, InstancesAreIndependent)
 {
   HostWindow hostA(d(), 40, 200), hostB(d(), 500, 200);

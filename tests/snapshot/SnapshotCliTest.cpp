@@ -182,7 +182,7 @@ protected:
 TEST_F(SnapshotCli, PicturesEqualTheGoldenImages)
 {
   const std::vector<Case> cases = ReadCases();
-  ASSERT_EQ(cases.size(), 7u);
+  ASSERT_EQ(cases.size(), 8u);
   for (const Case& c : cases)
   {
     SCOPED_TRACE(c.name);

@@ -4,10 +4,10 @@
     tools/artwork/make_artwork.py [output-directory]
 
 Writes background.png (432x357 RGB), orvanne_switch.png (30x60 RGBA, 2 frames),
-orvanne_knob.png (36x2340 RGBA, 65 frames), orvanne_about.png (391x221 RGB) and
-orvanne_lamp_off.png (20x20 RGB: the pilot lamp unlit, which the panel shows over the lit
-one while the host has the amp bypassed), and the same five for the panel at 150 % and
-200 % (background@1.5x.png, ..., background@2x.png).
+orvanne_quality.png (30x90 RGBA, 3 frames), orvanne_knob.png (36x2340 RGBA, 65 frames),
+orvanne_about.png (391x221 RGB) and orvanne_lamp_off.png (20x20 RGB: the pilot lamp unlit,
+which the panel shows over the lit one while the host has the amp bypassed), and the same
+six for the panel at 150 % and 200 % (background@1.5x.png, ..., background@2x.png).
 
 Every size is drawn from the same description in panel units (1 unit = 1 pixel at 100 %),
 sampled at that size's own resolution: the 200 % knob is a height field shaded at twice
@@ -45,6 +45,9 @@ import numpy as np
 PANEL_W, PANEL_H = 432, 357
 SWITCH_POS = (139, 35)
 SWITCH_SIZE = 30
+# The Quality selector: the channel switch's lever with a third, middle position.
+QUALITY_POS = (21, 47)
+QUALITY_LABELS = ["Normal", "High", "Best"]
 KNOB_POSITIONS = [(177, 29), (217, 29), (257, 29), (297, 29)]
 KNOB_LABELS = ["Level", "Drive", "Low", "High"]
 KNOB_SIZE = 36
@@ -456,6 +459,12 @@ def sd_hexagon(x, y, apothem):
 
 
 def switch_frame(lever_up, k):
+    return lever_frame(1 if lever_up else -1, k)
+
+
+def lever_frame(lean, k):
+    """The toggle with its lever up (lean 1), down (-1) or straight out at the viewer (0),
+    where only its rounded end shows, over the bushing."""
     s = SUPERSAMPLE
     spacing = 1.0 / (s * k)
     xs, ys = supersampled_grid(SWITCH_SIZE, s, (SWITCH_SIZE / 2, SWITCH_SIZE / 2), k)
@@ -472,17 +481,22 @@ def switch_frame(lever_up, k):
     # Its lean towards the viewer is left out of the height field: a sloping shaft
     # would mirror the ceiling in one position and the floor in the other, and the
     # lever would all but vanish when it points up.
-    v = -ys if lever_up else ys
-    length = 9.0
-    t = np.clip(v / length, 0, 1)
-    radius = 1.6 + 0.7 * t
-    centre_h = 6.5
-    shaft_in = (v > -1.0) & (v < length) & (np.abs(xs) < radius)
-    shaft = np.where(shaft_in, centre_h + np.sqrt(np.clip(radius ** 2 - xs ** 2, 0, None)), 0.0)
-    ball_r = 2.4
-    ball_d2 = xs ** 2 + (v - length) ** 2
-    ball = np.where(ball_d2 < ball_r ** 2, 6.5 + np.sqrt(np.clip(ball_r ** 2 - ball_d2, 0, None)), 0.0)
-    lever = np.maximum(shaft, ball)
+    if lean:
+        v = -ys if lean > 0 else ys
+        length = 9.0
+        t = np.clip(v / length, 0, 1)
+        radius = 1.6 + 0.7 * t
+        centre_h = 6.5
+        shaft_in = (v > -1.0) & (v < length) & (np.abs(xs) < radius)
+        shaft = np.where(shaft_in, centre_h + np.sqrt(np.clip(radius ** 2 - xs ** 2, 0, None)), 0.0)
+        ball_r = 2.4
+        ball_d2 = xs ** 2 + (v - length) ** 2
+        ball = np.where(ball_d2 < ball_r ** 2, 6.5 + np.sqrt(np.clip(ball_r ** 2 - ball_d2, 0, None)), 0.0)
+        lever = np.maximum(shaft, ball)
+    else:
+        ball_r = 3.0
+        ball_d2 = xs ** 2 + ys ** 2
+        lever = np.where(ball_d2 < ball_r ** 2, 8.0 + np.sqrt(np.clip(ball_r ** 2 - ball_d2, 0, None)), 0.0)
 
     hf = np.maximum.reduce([washer, nut, bushing, lever])
     coverage = (hf > 0).astype(np.float64)
@@ -504,6 +518,12 @@ def switch_frame(lever_up, k):
 
 def make_switch(path, k):
     frames = [switch_frame(False, k), switch_frame(True, k)]
+    write_png(path, to_rgba8(np.concatenate(frames, axis=0)))
+
+
+def make_quality_switch(path, k):
+    """Normal (lever down), High (straight out) and Best (up), in the parameter's order."""
+    frames = [lever_frame(-1, k), lever_frame(0, k), lever_frame(1, k)]
     write_png(path, to_rgba8(np.concatenate(frames, axis=0)))
 
 
@@ -783,8 +803,19 @@ def panel_lettering(ctx, k):
     paint_text(ctx, "On", JEWEL_CENTRE[0], LABEL_BELOW_Y, **label)
 
     small = dict(face=SERIF_FACE, size=10.5, slant=cairo.FONT_SLANT_ITALIC, weight=cairo.FONT_WEIGHT_BOLD)
-    paint_text(ctx, "Two-Channel", 56, 46, **small)
-    paint_text(ctx, "Amplifier", 56, 59, **small)
+    paint_text(ctx, "Two-Channel", 56, 26, **small)
+    paint_text(ctx, "Amplifier", 56, 38, **small)
+    quality_lettering(ctx, k)
+
+
+def quality_lettering(ctx, k):
+    """The Quality selector's three positions, each named beside where its lever points:
+    Best up, High straight out, Normal down."""
+    cx, cy = control_centre(QUALITY_POS, SWITCH_SIZE, k)
+    legend = dict(face=SERIF_FACE, size=9, slant=cairo.FONT_SLANT_ITALIC, weight=cairo.FONT_WEIGHT_BOLD,
+                  align="left")
+    for name, dy in zip(QUALITY_LABELS, (12.5, 3.2, -6.5)):
+        paint_text(ctx, name, cx + 17, cy + dy, **legend)
 
 
 def plate_layer(xs, ys, k):
@@ -1050,6 +1081,7 @@ def main():
         images = [
             ("background", lambda path: make_background(path, k), dev(PANEL_W, k), dev(PANEL_H, k), 2),
             ("orvanne_switch", lambda path: make_switch(path, k), n(SWITCH_SIZE), 2 * n(SWITCH_SIZE), 6),
+            ("orvanne_quality", lambda path: make_quality_switch(path, k), n(SWITCH_SIZE), 3 * n(SWITCH_SIZE), 6),
             ("orvanne_knob", lambda path: make_knob(path, k), n(KNOB_SIZE), KNOB_FRAMES * n(KNOB_SIZE), 6),
             ("orvanne_about", lambda path: make_about(path, version, k),
              dev(ax + ABOUT_W, k) - dev(ax, k), dev(ay + ABOUT_H, k) - dev(ay, k), 2),
