@@ -27,11 +27,12 @@ run_host() {
 dirty=(set:0:0.4 set:1:0.8 set:2:0.3 set:3:0.65 set:4:1)
 clean=(program:1 set:0:0.62 set:1:0.25 set:2:0.7 set:3:0.35)
 
-# The state chunks through effSetChunk: each sounds as its values set one by one do.
+# The state chunks through effSetChunk: each sounds as its values set one by one do. They carry
+# no Quality, so one loaded into an instance at Best (parameter 5 at 1) brings it back to Normal.
 for c in "dirty.state dirty" "clean-program.state clean"; do
     read -r chunk name <<<"$c"
     declare -n values="$name"
-    out=$(run_host load:"$fixtures/$chunk" process:"$fixtures/in.wav":"$work/$chunk.wav")
+    out=$(run_host set:5:1 load:"$fixtures/$chunk" process:"$fixtures/in.wav":"$work/$chunk.wav")
     grep -qx 'chunk.loaded=1' <<<"$out" || fail "$chunk refused"
     run_host "${values[@]}" process:"$fixtures/in.wav":"$work/$name-set.wav" >/dev/null
     run_host compare:"$work/$chunk.wav":"$work/$name-set.wav":0 >/dev/null || fail "$chunk sounds unlike its values"
