@@ -45,10 +45,12 @@ expect "$out" factory.vendor=Bellwright classes=1 class.0.name=Orvanne "class.0.
     "class.0.version=$version"
 
 out2=$(v2 dump)
+# Every parameter of the VST 2 build, in its order.
+params=$(value_of "$out2" numParams)
 expect "$out3" split=0 "bus.audio.in.0=Input channels=2 type=0 flags=1" \
     "bus.audio.out.0=Output channels=2 type=0 flags=1" buses.event.in=0 sample32=1 sample64=1 \
     programLists=1 "programList.0=Programs id=1 count=16"
-for i in 0 1 2 3 4; do
+for ((i = 0; i < params; ++i)); do
     name=$(value_of "$out2" "param.$i.name")
     expect "$out3" "param.$i.id=$i" "param.$i.title=$name" "param.$i.units=$(value_of "$out2" "param.$i.label")" \
         "param.$i.value=$(value_of "$out2" "param.$i.value")" "param.$i.display=$(value_of "$out2" "param.$i.display")"
@@ -75,7 +77,7 @@ echo "== value texts: the VST 2 display of the same value, and read back"
 # One run per build: the VST 2 host reports every display after each value it sets, the VST3
 # host answers each question with one line.
 cmds2=() cmds3=() pairs=()
-for i in 0 1 2 3 4; do
+for ((i = 0; i < params; ++i)); do
     for v in 0 0.125 0.5 0.75 1; do
         cmds2+=(set:$i:$v params) cmds3+=(text:$i:$v) pairs+=("$i")
     done
@@ -98,7 +100,7 @@ echo "== programs"
 out2=$(v2 program:1 params)
 out3=$(v3 program:1 params)
 expect "$out3" program=1
-for i in 0 1 2 3 4; do
+for ((i = 0; i < params; ++i)); do
     expect "$out3" "param.$i.value=$(value_of "$out2" "param.$i.value")"
 done
 

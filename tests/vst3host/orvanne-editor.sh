@@ -7,7 +7,9 @@
 set -euo pipefail
 
 work="$1" host="$2" bundle="$3" render="$4"
-mkdir -p "$work"
+mkdir -p "$work/config"
+# The player's size setting lives in the user's configuration: a fresh one, not the machine's.
+export XDG_CONFIG_HOME="$work/config"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Runs one script in the editor; extra arguments are host commands before the editor, and
@@ -52,4 +54,15 @@ for scale in 1.5 2; do
     has "scale-$scale" "editor.scale=$scale result=0"
     same_picture "shot-$scale.png" "snap-$scale.png"
 done
+# The scale given to the open view, as when the host's window moves to another screen: the view
+# asks the frame for its new size and draws the panel at it, and back.
+options=()
+run rescale "scale 1.5
+screenshot $work/shot-open-1.5.png
+scale 1
+screenshot $work/shot-open-1.png"
+has rescale "editor.resize=648,536"
+has rescale "editor.resize=432,357"
+same_picture shot-open-1.5.png snap-1.5.png
+same_picture shot-open-1.png snap-default.png
 echo "orvanne-editor: all checks passed"
