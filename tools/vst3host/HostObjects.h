@@ -58,6 +58,7 @@ public:
   Vst3Result VST3_CALL getName(Vst3String128 name) override;
   // Messages and attribute lists, as a split plug-in's halves exchange them.
   Vst3Result VST3_CALL createInstance(Vst3Tuid cid, Vst3Tuid iid, void** object) override;
+  uint32_t Held() const { return mRefs.Held(); }
 
 private:
   std::string mName;
@@ -83,6 +84,7 @@ public:
   std::function<void(const std::string&)> onReport;
   // Values the controller performed, for the processor's next block.
   std::map<Vst3ParamId, Vst3ParamValue> performed;
+  uint32_t Held() const { return mRefs.Held(); }
 
 private:
   void Report(const std::string& line);

@@ -583,9 +583,13 @@ int main(int argc, char** argv)
     ok = RunCommand(host, command);
   }
   host.instance.Destroy();
+  // A plug-in that keeps a host object past its end would call into a host that may be gone.
+  const uint32_t held = host.application.Held() + host.handler.Held();
+  if (created)
+    Emit("released application=%u handler=%u", host.application.Held(), host.handler.Held());
   host.module.Unload();
   fflush(stdout);
   if (!ok)
     return 1;
-  return gUnterminated > 0 ? 3 : 0;
+  return gUnterminated > 0 || held > 0 ? 3 : 0;
 }
