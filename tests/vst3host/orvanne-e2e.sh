@@ -73,6 +73,18 @@ for p in 0 1 2 15; do
     expect "$out3" "program.$p=$(value_of "$out2" "programs.$p")"
 done
 
+echo "== latency: the VST 2 build's initial delay at every quality, announced to the host"
+for q in 0 0.5 1; do
+    delay=$(value_of "$(v2 set:5:$q resume dump)" initialDelay)
+    opts3=(--log)
+    out=$(v3 set:5:$q dump)
+    opts3=()
+    expect "$out" "latency=$delay"
+    if [ "$delay" != 0 ]; then expect "$out" "callback restartComponent flags=8"; fi
+done
+quality=$(sed -n 's/^param\.5\.flags=//p' <<<"$(v3 dump)")
+(( !(quality & 1) )) || fail "Quality can be automated (flags $quality)"
+
 echo "== value texts: the VST 2 display of the same value, and read back"
 # One run per build: the VST 2 host reports every display after each value it sets, the VST3
 # host answers each question with one line.
@@ -117,7 +129,8 @@ v3 tone:"$work/in.wav":12000:2 tone:"$work/mono.wav":3000:1 >/dev/null
 # for the VST 2 build (both take the soft bypass, which fades).
 cases=("set:1:0.8125 set:3:0.1875" "" "set:4:0 set:0:0.875 set:2:0.125"
        "at:0:0:0.25" "at:300:0:0.875" "at:511:1:0.0625" "at:513:4:1" "at:700:0:0.25 at:701:1:0.9375 at:4000:4:0"
-       "at:1200:BYPASS:1" "at:5000:BYPASS:0 at:5001:1:0.25")
+       "at:1200:BYPASS:1" "at:5000:BYPASS:0 at:5001:1:0.25"
+       "set:5:0.5 at:3000:BYPASS:1" "set:5:1 at:100:BYPASS:0 at:2000:0:0.875")
 for precision in 32 64; do
     opts3=() opts2=()
     [ "$precision" = 64 ] && opts3=(--double) opts2=(--double)
