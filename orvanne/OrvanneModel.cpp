@@ -10,5 +10,7 @@ OrvanneModel::OrvanneModel()
 {
   DefineParams(orvanne_params::kParams, orvanne_params::kParamCount);
   DeclareParamSetting(orvanne_params::kQuality, orvanne_params::kQualityTag);
+  // The size the player chose for this instance's panel, saved with its state.
+  DeclareEditorScaleSetting(orvanne_params::FourCC("scal"));
   AddPresets(orvanne_params::kPresets, orvanne_params::kPresetCount);
 }

@@ -218,6 +218,23 @@ bool IEffectBase::MidiKeyLabel(int, char* text)
 
 void IEffectBase::InstanceSettingChanged(int32_t) {}
 
+bool IEffectBase::DeclareEditorScaleSetting(int32_t tag)
+{
+  // 0 for no choice; the largest size bounds it (the editor ignores what is not a size).
+  constexpr int32_t kLargestPercent = 200;
+  if (!tag || !DeclareInstanceSetting(tag, 0, 0, kLargestPercent))
+    return false;
+  mEditorScaleTag = tag;
+  return true;
+}
+
+void IEffectBase::EditorScaleChosen(int percent)
+{
+  IScopedLock lock(mLock);
+  if (mEditorScaleTag)
+    SetInstanceSetting(mEditorScaleTag, percent);
+}
+
 // ---- Host-facing operations ----
 
 void IEffectBase::BeginHostGesture(int index)
@@ -302,6 +319,8 @@ void IEffectBase::AttachEditor(IEditorView* editor)
   IScopedLock lock(mLock);
   for (int i = 0, n = ParamCount(); i < n; ++i)
     editor->ShowParamValue(i, Param(i)->ToNormalized(), true);
+  if (mEditorScaleTag && InstanceSetting(mEditorScaleTag) > 0)
+    editor->RestorePlayerScale(InstanceSetting(mEditorScaleTag));
   editor->PrepareSurfaces();
   // A second editor replaces the first, which the plug-in owned and must not leak.
   if (mEditor != editor)
@@ -588,6 +607,8 @@ bool IEffectBase::ReadStateChunk(const unsigned char* bytes, int size)
     if (clamped != setting->value)
     {
       setting->value = clamped;
+      if (setting->tag == mEditorScaleTag && mEditor)
+        mEditor->RestorePlayerScale(clamped);
       InstanceSettingChanged(setting->tag);
     }
   }

@@ -217,6 +217,12 @@ public:
   // The current value of a setting of either kind (a parameter setting's value rounded to a whole
   // number), or `fallback` for a tag not declared.
   int32_t InstanceSetting(int32_t tag, int32_t fallback = 0) const;
+  // The editor's size as a setting under `tag`: the size in percent the player chose in the
+  // editor's menu for this instance, 0 while none. The menu's choice is stored in it, and an
+  // editor attached, or a state restored, later shows that size. False as DeclareInstanceSetting.
+  bool DeclareEditorScaleSetting(int32_t tag);
+  // The editor's menu: kept as the editor-size setting, when one is declared.
+  void EditorScaleChosen(int percent) override;
   // Whether programs hold parameter `index`: every parameter that is not a setting.
   bool IsProgramParam(int index) const;
   int ProgramParamCount() const;
@@ -333,6 +339,7 @@ private:
   int mCurrentPreset = 0;
   bool mValuesBelongToPreset = false;
   PtrArray<SettingSlot> mSettings;
+  int32_t mEditorScaleTag = 0; // 0: no editor-size setting
   GrowBuffer mInputPtrs;  // double*, one per input channel
   GrowBuffer mOutputPtrs; // double*, one per output channel
   PtrArray<IInputChannel> mInputs;

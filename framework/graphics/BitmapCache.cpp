@@ -37,6 +37,7 @@ BitmapCache::~BitmapCache()
   for (int i = 0; i < mEntries.Count(); ++i)
     delete mEntries.Get(i)->bitmap;
   mEntries.Empty(true);
+  mSets.Empty(true);
 }
 
 RasterBitmap* BitmapCache::Find(int id)
@@ -51,9 +52,9 @@ RasterBitmap* BitmapCache::Find(int id)
   return nullptr;
 }
 
-void BitmapCache::Append(int id, RasterBitmap* bitmap)
+void BitmapCache::Append(int id, RasterBitmap* bitmap, int set)
 {
-  Entry* e = new Entry{id, bitmap};
+  Entry* e = new Entry{id, bitmap, set};
   IScopedLock hold(mLock);
   if (!mEntries.Add(e))
     delete e;
@@ -65,7 +66,7 @@ void BitmapCache::Keep(RasterBitmap* bitmap)
   for (int i = 0; i < mEntries.Count(); ++i)
     if (mEntries.Get(i)->bitmap == bitmap)
       return;
-  Entry* e = new Entry{kKeptId, bitmap};
+  Entry* e = new Entry{kKeptId, bitmap, 0};
   if (!mEntries.Add(e))
     delete e;
 }
@@ -84,6 +85,52 @@ bool BitmapCache::Drop(const RasterBitmap* bitmap)
     }
   }
   return false;
+}
+
+BitmapCache::SetUse* BitmapCache::FindSet(int set)
+{
+  for (int i = 0; i < mSets.Count(); ++i)
+    if (mSets.Get(i)->set == set)
+      return mSets.Get(i);
+  SetUse* use = new SetUse{set, 0};
+  if (!mSets.Add(use))
+  {
+    delete use;
+    return nullptr;
+  }
+  return use;
+}
+
+void BitmapCache::ChangeSet(int previous, int next, bool dropUnused)
+{
+  if (previous == next)
+    return;
+  // Under the load lock: no load of the set being dropped is half done.
+  IScopedLock loading(mLoadLock);
+  IScopedLock hold(mLock);
+  if (next)
+    if (SetUse* use = FindSet(next))
+      ++use->users;
+  SetUse* old = previous ? FindSet(previous) : nullptr;
+  if (!old || old->users <= 0 || --old->users > 0 || !dropUnused)
+    return;
+  for (int i = mEntries.Count() - 1; i >= 0; --i)
+  {
+    Entry* e = mEntries.Get(i);
+    if (e->set != previous)
+      continue;
+    delete e->bitmap;
+    mEntries.Delete(i, true);
+  }
+}
+
+int BitmapCache::SetUsers(int set)
+{
+  IScopedLock hold(mLock);
+  for (int i = 0; i < mSets.Count(); ++i)
+    if (mSets.Get(i)->set == set)
+      return mSets.Get(i)->users;
+  return 0;
 }
 
 int BitmapCache::EntryCount()

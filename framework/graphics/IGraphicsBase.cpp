@@ -53,37 +53,43 @@ namespace
 constexpr const char* kScaleSettingKey = "scale";
 } // namespace
 
+EditorScale IGraphicsBase::Scale() const
+{
+  IScopedLock hold(mScaleLock);
+  return mScale;
+}
+
 void IGraphicsBase::BuildPanel(PanelBuilder builder)
 {
   mBuilder = builder;
-  mPendingPercent.store(mScale.Percent());
-  RebuildAt(mScale.Percent());
+  const int percent = Scale().Percent();
+  mPendingPercent.store(percent);
+  RebuildAt(percent);
 }
 
 void IGraphicsBase::AskForScale()
 {
-  mPendingPercent.store(mScale.Percent());
+  mPendingPercent.store(Scale().Percent());
   if (!HasWindow())
     ApplyPendingScale();
 }
 
-void IGraphicsBase::OfferScreenScale(int percent)
+void IGraphicsBase::Offer(bool (EditorScale::*offer)(int), int percent)
 {
-  if (mScale.OfferScreen(percent))
+  bool changed;
+  {
+    IScopedLock hold(mScaleLock);
+    changed = (mScale.*offer)(percent);
+  }
+  if (changed)
     AskForScale();
 }
 
-void IGraphicsBase::OfferPlayerScale(int percent)
-{
-  if (mScale.OfferPlayer(percent))
-    AskForScale();
-}
+void IGraphicsBase::OfferScreenScale(int percent) { Offer(&EditorScale::OfferScreen, percent); }
 
-void IGraphicsBase::SetHostScale(double factor)
-{
-  if (mScale.OfferHost(SnapScalePercent(factor)))
-    AskForScale();
-}
+void IGraphicsBase::OfferPlayerScale(int percent) { Offer(&EditorScale::OfferPlayer, percent); }
+
+void IGraphicsBase::SetHostScale(double factor) { Offer(&EditorScale::OfferHost, SnapScalePercent(factor)); }
 
 void IGraphicsBase::ChooseScaleFromMenu(int percent)
 {
@@ -100,8 +106,8 @@ void IGraphicsBase::UseSettingsFolder(const char* folder)
 {
   mSettingsFolder = folder;
   int percent = 0;
-  if (folder && UserSettings(folder).Read(kScaleSettingKey, percent) && mScale.OfferPlayerDefault(percent))
-    AskForScale();
+  if (folder && UserSettings(folder).Read(kScaleSettingKey, percent))
+    Offer(&EditorScale::OfferPlayerDefault, percent);
 }
 
 bool IGraphicsBase::ApplyPendingScale()
@@ -136,7 +142,10 @@ void IGraphicsBase::RebuildAt(int percent)
   IScopedLock hold(mControlsLock);
   mHasBackground = false;
   if (mBuilder)
+  {
+    ArtworkSizeChanged(percent);
     mBuilder(*this, percent);
+  }
   for (int i = 0; i < paramCount; ++i)
   {
     if (defaults[size_t(i)] < 0.0)

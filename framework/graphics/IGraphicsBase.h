@@ -99,14 +99,14 @@ public:
   void BuildPanel(PanelBuilder builder);
   // The size the panel is built at now, and who chose the size it is going to.
   int ScalePercent() const { return mBuiltPercent; }
-  const EditorScale& Scale() const { return mScale; }
+  EditorScale Scale() const;
   // The three ways a size is asked for (EditorScale.h). While a window is open the panel is
   // rebuilt on its next tick (ApplyPendingScale), on the thread that owns the window; without
   // one at once.
   void OfferScreenScale(int percent);
   void OfferPlayerScale(int percent);
   void SetHostScale(double factor) override;
-  int PlayerScale() const override { return mScale.PlayerPercent(); }
+  int PlayerScale() const override { return Scale().PlayerPercent(); }
   void RestorePlayerScale(int percent) override { OfferPlayerScale(percent); }
   // The player picked `percent` in the size menu: applied, reported to the plug-in, which keeps
   // it in the instance's state, and written to the settings file as the player's default.
@@ -160,8 +160,15 @@ public:
   const IBounds& DrawRegionBounds() const { return mDrawRegion; }
   int CapturedControl() const { return mCaptured; }
 
+protected:
+  // The panel is about to be built at `percent` (after the old controls are gone): the drawing
+  // layer changes the bitmaps it keeps to that size's.
+  virtual void ArtworkSizeChanged(int /*percent*/) {}
+
 private:
   void ResetCapture();
+  // One of EditorScale's offers, under the scale's lock; a change is then asked for.
+  void Offer(bool (EditorScale::*offer)(int), int percent);
   void AskForScale();
   void RebuildAt(int percent);
 
@@ -170,6 +177,9 @@ private:
   IRecursiveLock mControlsLock;
   PtrArray<IControl> mControls;
   PanelBuilder mBuilder = nullptr;
+  // The host hints from its threads, the screen and the player from the window's: the choice is
+  // made under its own lock, never held while the panel is rebuilt.
+  mutable IRecursiveLock mScaleLock;
   EditorScale mScale;
   std::atomic<int> mPendingPercent{0};
   int mBuiltPercent = 100;

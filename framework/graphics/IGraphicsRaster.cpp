@@ -61,6 +61,7 @@ IGraphicsRaster::IGraphicsRaster(IParameterAccess* params, int width, int height
 
 IGraphicsRaster::~IGraphicsRaster()
 {
+  BitmapCache::Shared().ChangeSet(mArtworkSize, 0, false);
   delete mSurface;
   delete mScratch;
 }
@@ -77,6 +78,12 @@ void IGraphicsRaster::ResizeEditor(int width, int height)
 {
   IGraphicsBase::ResizeEditor(width, height);
   ResizeSurface(width, height);
+}
+
+void IGraphicsRaster::ArtworkSizeChanged(int percent)
+{
+  BitmapCache::Shared().ChangeSet(mArtworkSize, percent);
+  mArtworkSize = percent;
 }
 
 void* IGraphicsRaster::SurfaceDeviceContext() const
@@ -268,7 +275,7 @@ IBitmapRef IGraphicsRaster::LoadFilmStrip(int id, const char* name, int frames)
       bitmap = LoadImageResource(id, name);
       if (!bitmap)
         FailResourceFound();
-      cache.Append(id, bitmap);
+      cache.Append(id, bitmap, mArtworkSize);
     }
   }
   return IBitmapRef(bitmap, bitmap->Width(), bitmap->Height(), frames);

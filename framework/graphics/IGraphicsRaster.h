@@ -66,6 +66,7 @@ public:
   void* ModuleInstance() const { return mModuleInstance; }
 
 protected:
+  void ArtworkSizeChanged(int percent) override;
   // Null before PrepareSurfaces.
   RasterSurface* Surface() const { return mSurface; }
   // The surface's device context for the window's copy and text (null natively or without one).
@@ -77,4 +78,6 @@ private:
   RasterSurface* mSurface = nullptr;
   RasterMemoryBitmap* mScratch = nullptr;
   void* mModuleInstance = nullptr;
+  // The size whose bitmaps this editor draws from (BitmapCache sets), 0 before its first build.
+  int mArtworkSize = 0;
 };

@@ -584,9 +584,6 @@ void IEditorWindow::OpenScaleMenu(int x, int y)
   for (const char* t : kScaleTexts)
     SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
   SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-  // Dropped at once: the player came for the list.
-  SetFocus(box);
-  SendMessageA(box, CB_SHOWDROPDOWN, TRUE, 0);
   mMenuOpen = true;
 }
 

@@ -67,7 +67,8 @@ TestImage& Image(int id)
 {
   static TestImage images[] = {{9101, 3, 130, {}, {}}, {9201, 4, 4, {}, {}},
                                {9202, 5, 2, {}, {}},   {9401, 2, 2, {}, {}},
-                               {9402, 4, 6, {}, {}}};
+                               {9402, 4, 6, {}, {}},   {9502, 2, 2, {}, {}},
+                               {9503, 3, 3, {}, {}},   {9504, 4, 4, {}, {}}};
   static const bool encoded = [] {
     for (TestImage& im : images)
     {
@@ -447,6 +448,43 @@ TEST(BitmapCacheTest, EightEditorsLoadingAtOnceShareOneDecode)
     EXPECT_EQ(seen[0][1], seen[t][1]);
   }
   EXPECT_NE(seen[0][0], seen[0][1]);
+}
+
+// A panel whose one picture is image 95xx, xx its size in percent over 50.
+void BuildSizedPanel(IGraphicsBase& editor, int percent)
+{
+  editor.SetBackground(9500 + percent / 50, "panel.png");
+}
+
+TEST(BitmapCacheTest, ASizeNoEditorShowsAnyMoreIsDroppedWhenAnEditorChangesSize)
+{
+  BitmapCache& cache = BitmapCache::Shared();
+  TestEditor first, second;
+  first.BuildPanel(BuildSizedPanel);
+  second.BuildPanel(BuildSizedPanel);
+  EXPECT_EQ(cache.SetUsers(100), 2);
+  RasterBitmap* const small = cache.Find(9502);
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(Image(9502).decodes.load(), 1);
+
+  first.OfferPlayerScale(200);
+  EXPECT_EQ(first.Width(), 16);
+  EXPECT_EQ(cache.Find(9502), small) << "the other editor still shows 100 %";
+  EXPECT_NE(cache.Find(9504), nullptr);
+  second.OfferPlayerScale(150);
+  EXPECT_EQ(cache.Find(9502), nullptr) << "no editor shows 100 % any more";
+  EXPECT_EQ(cache.SetUsers(100), 0);
+  {
+    // An editor going away keeps its size for the next editor: nothing is decoded again.
+    TestEditor third;
+    third.BuildPanel(BuildSizedPanel);
+    third.OfferPlayerScale(150);
+  }
+  EXPECT_EQ(cache.SetUsers(150), 1);
+  TestEditor fourth;
+  fourth.OfferPlayerScale(150);
+  fourth.BuildPanel(BuildSizedPanel);
+  EXPECT_EQ(Image(9503).decodes.load(), 1);
 }
 
 TEST(BitmapCacheTest, CopiesAreKeptAndOutliveTheirEditor)

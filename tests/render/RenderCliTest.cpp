@@ -464,7 +464,7 @@ TEST_F(RenderCli, StateRoundTripsThroughAFile)
   // The plug-in's own chunk: marker, version, the count of values, then the five values, then
   // the settings: Quality.
   const std::string bytes = Slurp(Path("amp.state"));
-  ASSERT_EQ(bytes.size(), 72u);
+  ASSERT_EQ(bytes.size(), 84u);
   EXPECT_EQ(bytes.substr(0, 12), std::string("\x74\x66\x66\x70\x00\x01\x01\x00\x05\x00\x00\x00", 12));
   double values[5];
   memcpy(values, bytes.data() + 12, sizeof values);

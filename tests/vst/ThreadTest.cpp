@@ -169,6 +169,7 @@ TEST(Threads, AutomationProgramsAndChunksDuringProcessing)
 #ifdef ORV_TEST_PRODUCT
 TEST(Threads, ProductUnderAutomationProgramsAndChunks)
 {
-  AutomationProgramsAndChunks(CreateProductEffect, 72, 5);
+  // Five values, Quality and the editor's size.
+  AutomationProgramsAndChunks(CreateProductEffect, 84, 5);
 }
 #endif

@@ -40,7 +40,7 @@ builds=(native x64 x86)
 values=(set:0:0.123 set:1:0.77 set:2:0.31 set:3:0.9 set:4:0)
 for b in "${builds[@]}"; do
     run "$b" "" "${values[@]}" save:"$work/$b.bank" >/dev/null
-    [ "$(stat -c %s "$work/$b.bank")" -eq 72 ] || fail "$b chunk is not 72 bytes"
+    [ "$(stat -c %s "$work/$b.bank")" -eq 84 ] || fail "$b chunk is not 84 bytes"
 done
 cmp "$work/native.bank" "$work/x64.bank" || fail "native and x64 chunks differ"
 cmp "$work/native.bank" "$work/x86.bank" || fail "native and x86 chunks differ"

@@ -81,7 +81,7 @@ refuse "$out" 'callback getVendorVersion'
 
 echo "== state chunk"
 out=$(run "$plugin" set:0:0.2 set:1:0.7 set:4:0 save:"$work/state.bank" save:"$work/state.program":program)
-expect "$out" chunk.saved=72
+expect "$out" chunk.saved=84
 [ "$(od -An -tx1 -N12 "$work/state.bank" | tr -s ' ')" = " 74 66 66 70 00 01 01 00 05 00 00 00" ] || fail "chunk header"
 cmp -s "$work/state.bank" "$work/state.program" || fail "bank and program chunks differ"
 out=$(run "$plugin" load:"$work/state.bank" params)

@@ -4,6 +4,7 @@ editor mode (vsthost --log PLUGIN editor:SCRIPT) with a script of real input, th
 screenshots. Any failure (including a host that cannot start) fails the test; nothing is skipped."""
 
 import argparse
+import glob
 import os
 import re
 import struct
@@ -118,28 +119,28 @@ def compare_with_snapshots(args, run):
               "with -DORV_NATIVE_RENDER=...)" % args.render)
         return 1
     # name, host commands before the editor, the script before the screenshot, orvanne-render's
-    # arguments for the same state, the host's size callback the editor must make (or None).
+    # arguments for the same state, a line the host must print about the size (or None).
     states = [
         ("default", [], "", [], None),
         ("turned", ["set:0:0.25", "set:1:1", "set:3:0", "set:4:0"], "",
          ["--set", "Level=0.25", "--set", "Drive=1", "--set", "High=0", "--set", "Channel=Clean"], None),
         ("about", [], "click %d %d\n" % LOGO, ["--about"], None),
-        # The host's scale hint before the editor opens: it opens at 200 %.
-        ("hinted", ["scale:2"], "", ["--scale", "2"], None),
+        # The host's scale hint before the editor opens: the rectangle and the window are 200 %.
+        ("hinted", ["scale:2"], "", ["--scale", "2"], "editor.rect=0,0,714,864"),
         # The hint to the open editor: it grows and asks the host to grow its window.
         ("resized", [], "scale 2\n", ["--scale", "2"], "callback sizeWindow width=864 height=714"),
         # 1.25 lies halfway between two sizes: the larger one.
         ("between", [], "scale 1.25\n", ["--scale", "1.5"], "callback sizeWindow width=648 height=536"),
     ]
-    for name, host_cmds, script, render_args, size_callback in states:
+    for name, host_cmds, script, render_args, size_line in states:
         shot = os.path.join(args.work, "screen-%s.png" % name)
         snap = os.path.join(args.work, "snapshot-%s.png" % name)
         for f in (shot, snap):
             if os.path.exists(f):
                 os.remove(f)
         r = run("snapshot-" + name, script + "screenshot %s\n" % shot, host_cmds)
-        if size_callback:
-            check(size_callback in r.lines, "%s: no '%s'" % (name, size_callback))
+        if size_line:
+            check(size_line in r.lines, "%s: no '%s'" % (name, size_line))
         p = subprocess.run([args.render, "--snapshot", snap] + render_args,
                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         check(p.returncode == 0, "%s: orvanne-render failed: %s" % (name, p.stderr[-300:]))
@@ -275,6 +276,27 @@ entry
           "reopen with a box open: %s" % e)
     check(all(l == "editor.closed children=0" for l in r.lines if l.startswith("editor.closed")),
           "reopen: a window is left after effEditClose")
+
+    # The size menu: a right click on the plate shows the sizes as a list like the value entry's;
+    # picking 200 % grows the panel at once and asks the host for the room. The choice becomes
+    # the player's default in the prefix's settings file, removed again before and after.
+    settings = glob.glob(os.path.join(args.prefix, "drive_c", "users", "*", "AppData", "Roaming",
+                                      "Orvanne", "settings"))
+    for f in settings:
+        os.remove(f)
+    r = run("menu", "click 300 200 right\nentry\npick-entry 2\nentry\n")
+    e = r.entries()
+    check(any(l.startswith("editor.entry class=ComboBox x=300 y=200 ") for l in e)
+          and "editor.entry.item.0=100 %" in e and "editor.entry.item.2=200 %" in e
+          and "editor.entry.selected=0" in e, "menu: list %s" % e)
+    check("callback sizeWindow width=864 height=714" in r.lines, "menu: no sizeWindow to 864 x 714")
+    check(e[-1:] == ["editor.entry none"], "menu: list still open after the pick")
+    settings = glob.glob(os.path.join(args.prefix, "drive_c", "users", "*", "AppData", "Roaming",
+                                      "Orvanne", "settings"))
+    check(len(settings) == 1 and open(settings[0]).read() == "scale=200\n",
+          "menu: settings file %s" % settings)
+    for f in settings:
+        os.remove(f)
 
     if failures:
         print("%d check(s) failed" % len(failures))

@@ -2,10 +2,10 @@
 # The built Orvanne.so's editor in the test host's X11 editor mode (run under run-xvfb): the
 # screenshots vsthost takes equal orvanne-render's snapshots of the same states byte for byte
 # (both write the same opaque PNG), and scripted input reaches the parameters and the host.
-#   vsthost-editor.sh WORKDIR HOST PLUGIN RENDER
+#   vsthost-editor.sh WORKDIR HOST PLUGIN RENDER FIXTURES (the 1.0 states, tests/state/fixtures-1.0)
 set -euo pipefail
 
-work="$1" host="$2" plugin="$3" render="$4"
+work="$1" host="$2" plugin="$3" render="$4" fixtures="$5"
 mkdir -p "$work"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -119,6 +119,21 @@ printf 'scale=15O\n\x00\xff garbage\n' >"$settings"
 run malformed "screenshot $work/shot-malformed.png" 25
 has malformed "editor.rect=0,0,357,432"
 rm -f "$settings"
+
+# The size chosen in the menu is part of the instance's state: a session saved after it reopens
+# at it (without any default), a fresh instance does not; a 1.0 state carries no size and opens at
+# the host's.
+printf 'click 300 200 right\npick-entry 1 3\n' >"$work/chosen.txt"
+"$host" "$plugin" "editor:$work/chosen.txt:25" "save:$work/chosen.state" >"$work/chosen.log" 2>&1 ||
+    { cat "$work/chosen.log" >&2; fail "chosen: the host failed"; }
+rm -f "$settings"
+"$host" "$plugin" "load:$work/chosen.state" rect >"$work/reopened.log" 2>&1
+has reopened "editRect=0,0,536,648"
+"$host" "$plugin" rect >"$work/fresh.log" 2>&1
+has fresh "editRect=0,0,357,432"
+"$host" "$plugin" scale:2 "load:$fixtures/dirty.state" rect >"$work/old.log" 2>&1
+has old "chunk.loaded=1"
+has old "editRect=0,0,714,864"
 
 # A full turn takes the same pointer travel on the screen at every size: the same drag in the
 # panel's own pixels moves Level by the same amount.
