@@ -728,6 +728,7 @@ Vst3Result VST3_CALL IEffectVST3::setParamNormalized(Vst3ParamId id, Vst3ParamVa
   else if (mProcessing)
   {
     mPending[slot] = x;
+    IScopedLock lock(mProduct->Lock());
     if (IEditorView* editor = IsProductParam(id) ? mProduct->Editor() : nullptr)
       editor->ShowParamValue(static_cast<int>(id), x, true);
   }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "Vst3TestHost.h"
 #include "VstAbi.h"
@@ -648,4 +649,43 @@ TEST_F(Modules, ContentScaleSizesThePanel)
   EXPECT_EQ(scale->setContentScaleFactor(0.0f), kVst3InvalidArgument);
   scale->release();
   view->release();
+}
+
+// A host's user-interface thread and its audio thread at once, as every host runs them; strongest
+// under ThreadSanitizer.
+TEST_F(Modules, ControllerAndProcessorCallsMayOverlap)
+{
+  MakeInstance();
+  std::atomic<bool> done{false};
+  std::thread ui([&] {
+    for (int round = 0; !done; ++round)
+    {
+      const double v = (round % 16) / 15.0;
+      controller->setParamNormalized(round % 5, v);
+      controller->getParamNormalized(round % 5);
+      Vst3String128 text;
+      controller->getParamStringByValue(round % 5, v, text);
+      if (round % 50 == 0)
+      {
+        TestStream state;
+        component->getState(&state);
+        state.position = 0;
+        component->setState(&state);
+        controller->setParamNormalized(kProgramParam, (round / 50 % 16) / 15.0);
+      }
+    }
+  });
+  std::vector<std::vector<float>> in(2, std::vector<float>(256, 0.25f)), out = in;
+  for (int block = 0; block < 400; ++block)
+  {
+    TestChanges queued;
+    queued.Add(block % 5, block % 256, (block % 7) / 6.0);
+    queued.Add(kBypassParam, 128, block % 2);
+    ASSERT_EQ(Process(in, out, 256, &queued), kVst3ResultOk);
+  }
+  done = true;
+  ui.join();
+  for (const auto& channel : out)
+    for (float v : channel)
+      ASSERT_TRUE(std::isfinite(v));
 }
