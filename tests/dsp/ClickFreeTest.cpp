@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "AmpEffect.h"
@@ -225,13 +226,23 @@ TEST(ClickFree, SoftBypassFadesToTheInputAndBackExactly)
   }
 }
 
-// Heard, a program change glides and every value lands exactly on the program's; switched off,
-// or switched on again before a block runs, a program takes effect at once.
-TEST(ClickFree, ProgramChangesGlideOnlyWhilePlaying)
+// Heard, a program change or a state load glides and every value lands exactly on the new one;
+// switched off, or switched on again before a block runs, either takes effect at once.
+TEST(ClickFree, ProgramChangesAndStateLoadsGlideOnlyWhilePlaying)
 {
   std::vector<double> in = dsptest::TestSignal(kHostBlock, 0.5, 3), out0(in.size()), out1(in.size());
   double* ins[2] = {in.data(), in.data()};
   double* outs[2] = {out0.data(), out1.data()};
+  // The state of an instance at the Clean program: another Drive and channel.
+  std::vector<unsigned char> clean;
+  {
+    AEffect* source = StartedAmp(1);
+    void* data = nullptr;
+    const VstIntPtr size = source->dispatcher(source, effGetChunk, 0, 0, &data, 0.0f);
+    ASSERT_GT(size, 0);
+    clean.assign(static_cast<unsigned char*>(data), static_cast<unsigned char*>(data) + size);
+    source->dispatcher(source, effClose, 0, 0, nullptr, 0.0f);
+  }
   const struct
   {
     const char* when;
@@ -241,25 +252,30 @@ TEST(ClickFree, ProgramChangesGlideOnlyWhilePlaying)
                {"switched off", true, true, false, false},
                {"switched on, no block yet", true, true, true, false},
                {"before the first block", false, false, false, false}};
-  for (const auto& t : table)
-  {
-    AEffect* e = StartedAmp(0);
-    OrvanneAmp* amp = dsptest::AmpOf(e);
-    if (t.play)
-      e->processDoubleReplacing(e, ins, outs, kHostBlock);
-    if (t.suspend)
-      e->dispatcher(e, effMainsChanged, 0, 0, nullptr, 0.0f);
-    if (t.resume)
-      e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
-    e->dispatcher(e, effSetProgram, 0, 1, nullptr, 0.0f);  // Clean: another Drive and channel
-    EXPECT_EQ(amp->InMotion(), t.glides) << t.when;
-    EXPECT_EQ(amp->DriveAmount() == 0.1, !t.glides) << t.when;
-    for (int i = 0; i < 100 && amp->InMotion(); ++i)
-      e->processDoubleReplacing(e, ins, outs, kHostBlock);
-    EXPECT_FALSE(amp->InMotion()) << t.when;
-    EXPECT_EQ(amp->DriveAmount(), 0.1) << t.when;
-    EXPECT_EQ(amp->OutputGain(), LevelGain(0.5)) << t.when;
-    e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
-  }
+  for (bool state : {false, true})
+    for (const auto& t : table)
+    {
+      SCOPED_TRACE(std::string(state ? "state load, " : "program change, ") + t.when);
+      AEffect* e = StartedAmp(0);
+      OrvanneAmp* amp = dsptest::AmpOf(e);
+      if (t.play)
+        e->processDoubleReplacing(e, ins, outs, kHostBlock);
+      if (t.suspend)
+        e->dispatcher(e, effMainsChanged, 0, 0, nullptr, 0.0f);
+      if (t.resume)
+        e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
+      if (state)
+        EXPECT_EQ(e->dispatcher(e, effSetChunk, 0, VstIntPtr(clean.size()), clean.data(), 0.0f), 1);
+      else
+        e->dispatcher(e, effSetProgram, 0, 1, nullptr, 0.0f);
+      EXPECT_EQ(amp->InMotion(), t.glides);
+      EXPECT_EQ(amp->DriveAmount() == 0.1, !t.glides);
+      for (int i = 0; i < 100 && amp->InMotion(); ++i)
+        e->processDoubleReplacing(e, ins, outs, kHostBlock);
+      EXPECT_FALSE(amp->InMotion());
+      EXPECT_EQ(amp->DriveAmount(), 0.1);
+      EXPECT_EQ(amp->OutputGain(), LevelGain(0.5));
+      e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
+    }
 }
 } // namespace
