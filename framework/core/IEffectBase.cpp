@@ -82,6 +82,8 @@ double ClampToRange(const IParameter& param, double v)
   return v > param.Max() ? param.Max() : v;
 }
 
+int32_t ClampToRange(int32_t v, int32_t min, int32_t max) { return v < min ? min : v > max ? max : v; }
+
 void ZeroScratch(GrowBuffer& scratch)
 {
   if (void* data = scratch.Data())
@@ -602,8 +604,7 @@ bool IEffectBase::ReadStateChunk(const unsigned char* bytes, int size)
     SettingSlot* setting = mSettings.Get(i);
     if (setting->param >= 0)
       continue;
-    const int32_t value = static_cast<int32_t>(values[i]);
-    const int32_t clamped = value < setting->min ? setting->min : value > setting->max ? setting->max : value;
+    const int32_t clamped = ClampToRange(static_cast<int32_t>(values[i]), setting->min, setting->max);
     if (clamped != setting->value)
     {
       setting->value = clamped;
@@ -648,7 +649,7 @@ bool IEffectBase::DeclareInstanceSetting(int32_t tag, int32_t initial, int32_t m
 {
   if (min > max)
     return false;
-  const int32_t value = initial < min ? min : initial > max ? max : initial;
+  const int32_t value = ClampToRange(initial, min, max);
   return AddSetting(tag, -1, static_cast<double>(value), min, max);
 }
 
@@ -658,7 +659,7 @@ bool IEffectBase::SetInstanceSetting(int32_t tag, int32_t value)
   SettingSlot* setting = FindSetting(tag);
   if (!setting || setting->param >= 0)
     return false;
-  setting->value = value < setting->min ? setting->min : value > setting->max ? setting->max : value;
+  setting->value = ClampToRange(value, setting->min, setting->max);
   return true;
 }
 
