@@ -725,7 +725,7 @@ Vst3Result VST3_CALL IEffectVST3::setParamNormalized(Vst3ParamId id, Vst3ParamVa
     LoadProgramFromController(ProgramForValue(x));
   else if (slot < 0)
     return kVst3InvalidArgument;
-  else if (mProcessing)
+  else if (mProcessing && (id == kBypassParamId || mProduct->IsAutomatable(static_cast<int>(id))))
   {
     mPending[slot] = x;
     IScopedLock lock(mProduct->Lock());

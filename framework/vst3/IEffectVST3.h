@@ -11,7 +11,9 @@
 // The host's parameter changes reach the product at their sample offsets: process() cuts the
 // block at every offset where a value changes and runs each piece with the values in force. A
 // value the host gives the controller while blocks are processed waits for the next block (see
-// mPending), so the controller's side never moves the sound ahead of the processor's changes.
+// mPending), so the controller's side never moves the sound ahead of the processor's changes;
+// settings hosts do not automate (Quality) take effect at once instead, on the host's
+// user-interface thread, where a new latency may allocate and be announced.
 
 #include <atomic>
 #include <cstdint>

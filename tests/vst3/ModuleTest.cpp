@@ -689,3 +689,33 @@ TEST_F(Modules, ControllerAndProcessorCallsMayOverlap)
     for (float v : channel)
       ASSERT_TRUE(std::isfinite(v));
 }
+
+// Quality is a setting: the controller applies it at once and announces the new latency; set from
+// inside a block (a host that only queues it), the announcement waits for the host's
+// user-interface thread.
+TEST_F(Modules, LatencyFollowsQualityAndIsAnnounced)
+{
+  MakeInstance();
+  const Vst3ParamId quality = 5;
+  EXPECT_EQ(processor->getLatencySamples(), 0u);
+  ASSERT_EQ(controller->setParamNormalized(quality, 0.5), kVst3ResultOk);
+  const uint32_t high = processor->getLatencySamples();
+  EXPECT_GT(high, 0u);
+  ASSERT_EQ(handler.restarts, std::vector<int32_t>{kVst3LatencyChanged});
+  EXPECT_EQ(processor->getTailSamples(), high);
+
+  // The host queues the same value for the processor too: nothing new.
+  TestChanges same;
+  same.Add(quality, 0, 0.5);
+  std::vector<std::vector<float>> in(2, std::vector<float>(64)), out = in;
+  ASSERT_EQ(Process(in, out, 64, &same), kVst3ResultOk);
+  EXPECT_EQ(handler.restarts.size(), 1u);
+
+  TestChanges best;
+  best.Add(quality, 10, 1.0);
+  ASSERT_EQ(Process(in, out, 64, &best), kVst3ResultOk);
+  EXPECT_GT(processor->getLatencySamples(), high);
+  EXPECT_EQ(handler.restarts.size(), 1u) << "announced from inside process()";
+  ASSERT_EQ(controller->setParamNormalized(0, 0.5), kVst3ResultOk);
+  EXPECT_EQ(handler.restarts, (std::vector<int32_t>{kVst3LatencyChanged, kVst3LatencyChanged}));
+}
