@@ -44,8 +44,9 @@ OrvanneAmp::OrvanneAmp()
 {
   SetMotionRate(mDesignRate);
   // A Quality chosen before the host names a rate has its latency, and its filters to run,
-  // from the fallback design.
+  // from the fallback design; a Quality chosen while audio runs allocates nothing.
   DesignOversampler(mOversampler, mDesignRate);
+  ReserveLatency(kMaxOversamplerLatency);
 }
 
 OrvanneAmp::~OrvanneAmp() = default;

@@ -286,6 +286,12 @@ void IEffectBase::ApplyLatency(int samples)
     mHost->LatencyChanged(samples);
 }
 
+void IEffectBase::ReserveLatency(int samples)
+{
+  IScopedLock lock(mLock);
+  mBypass.ReserveDelay(samples);
+}
+
 bool IEffectBase::SendMidiToHost(const IMidiMessage& msg) { return mHost && mHost->SendMidiToHost(msg); }
 
 bool IEffectBase::SendMidiListToHost(const GrowBuffer& messages)

@@ -129,9 +129,13 @@ public:
   // Sizes (and zeroes) every scratch buffer. A size that is not positive or above kMaxBlockSize
   // is ignored and the previous size kept.
   virtual void ApplyBlockSize(int frames);
-  // Also delays the soft bypass's dry path by the same frames (which allocates: not from the
-  // audio thread).
+  // Also delays the soft bypass's dry path by the same frames, which allocates only beyond the
+  // room ReserveLatency made.
   virtual void ApplyLatency(int samples);
+  // The most latency the product will report: room is made once (allocating, so not from the
+  // audio thread), and a latency up to it changes later without allocating, as it may when a
+  // format hands a setting over with the audio (LV2).
+  void ReserveLatency(int samples);
   virtual bool SendMidiToHost(const IMidiMessage& msg);
   virtual bool SendMidiListToHost(const GrowBuffer& messages);
 

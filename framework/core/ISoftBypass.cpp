@@ -21,13 +21,25 @@ void ISoftBypass::Reserve(int channels, int frames)
   SetDelay(mDelay);
 }
 
+void ISoftBypass::ReserveDelay(int frames)
+{
+  mDelayRoom = std::max(frames, 0);
+  SetDelay(mDelay);
+}
+
 void ISoftBypass::SetDelay(int frames)
 {
   mDelay = std::max(frames, 0);
   mDelayAt = 0;
   try
   {
-    mDelayLines.assign(mDry.size(), std::vector<double>(static_cast<size_t>(mDelay), 0.0));
+    // Lines keep their storage: a delay within the room reserved allocates nothing.
+    mDelayLines.resize(mDry.size());
+    for (std::vector<double>& line : mDelayLines)
+    {
+      line.reserve(static_cast<size_t>(std::max(mDelay, mDelayRoom)));
+      line.assign(static_cast<size_t>(mDelay), 0.0);
+    }
   }
   catch (const std::bad_alloc&)
   {

@@ -18,9 +18,12 @@ public:
   // Room for `channels` outputs of up to `frames` each; allocates, so never on the audio thread.
   // A block longer than the room is processed as if not bypassed.
   void Reserve(int channels, int frames);
-  // The dry path's delay in frames (the latency the plug-in reports); allocates, and starts the
-  // delay line from silence. A negative delay counts as none.
+  // The dry path's delay in frames (the latency the plug-in reports); starts the delay line from
+  // silence. A negative delay counts as none. Allocates only beyond the room ReserveDelay made.
   void SetDelay(int frames);
+  // Room for delays up to `frames` (allocates, so never on the audio thread), so that a plug-in
+  // whose latency changes while audio runs changes it without allocating.
+  void ReserveDelay(int frames);
   int Delay() const { return mDelay; }
 
   void Set(bool bypassed, double sampleRate);
@@ -45,6 +48,7 @@ private:
   int mFrames = 0;
   std::vector<std::vector<double>> mDry;
   int mDelay = 0;
+  int mDelayRoom = 0;
   int mDelayAt = 0;
   std::vector<std::vector<double>> mDelayLines;
 };

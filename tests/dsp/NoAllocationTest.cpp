@@ -17,6 +17,7 @@
 #include <cmath>
 #include <limits>
 
+#include "OrvanneLv2.h"
 #include "lv2/IEffectLV2.h"
 #endif
 
@@ -125,12 +126,11 @@ TEST(NoAllocation, ProcessingCallbacksAndAutomationAllocateNothing)
   double* dout[2] = {dout0.data(), dout1.data()};
 
   long allocations = 0;
-  // At every Quality. Choosing one resizes the bypass's delay line to the new latency: a setting
-  // a host changes from its interface (it cannot be automated), so it is made outside the count.
+  // At every Quality, chosen while audio runs: a new latency for the bypass's delay line too.
   for (float quality : {0.0f, 0.5f, 1.0f})
   {
-    e->setParameter(e, OrvanneAmp::kQuality, quality);
     CountAllocations counter;
+    e->setParameter(e, OrvanneAmp::kQuality, quality);
     for (AmpKernel kernel : kAmpKernels)
     {
       const dsptest::ScopedKernel selected(kernel);
@@ -157,11 +157,12 @@ TEST(NoAllocation, ProcessingCallbacksAndAutomationAllocateNothing)
 
 #ifdef ORV_TEST_LV2
 // The LV2 run reads every control port, so changed values, NaNs and out-of-range values arrive
-// with the audio, in runs shorter and longer than the adaptor's slice.
+// with the audio, in runs shorter and longer than the adaptor's slice; so do the bypass and the
+// quality (a new latency, written to its port).
 TEST(NoAllocation, Lv2RunAllocatesNothing)
 {
-  static constexpr ILV2PluginEntry kEntry =
-      IEffectLV2::Entry("urn:test:amp", CreateProduct);
+  static constexpr ILV2PluginEntry kEntry = IEffectLV2::Entry(
+      "urn:test:amp", CreateProduct, orvanne_lv2::kExtraPorts, orvanne_lv2::kExtraPortCount);
   const LV2_Descriptor& d = kEntry.descriptor;
   LV2_Handle h = d.instantiate(&d, 48000.0, "/nonexistent/", nullptr);
   ASSERT_NE(h, nullptr);
@@ -174,6 +175,10 @@ TEST(NoAllocation, Lv2RunAllocatesNothing)
   d.connect_port(h, 6, in1.data());
   d.connect_port(h, 7, out0.data());
   d.connect_port(h, 8, in1.data()); // in place on the right
+  float enabled = 1.0f, quality = 0.0f, latency = -1.0f;
+  d.connect_port(h, 9, &enabled);
+  d.connect_port(h, 10, &quality);
+  d.connect_port(h, 11, &latency);
   d.activate(h);
 
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -189,11 +194,14 @@ TEST(NoAllocation, Lv2RunAllocatesNothing)
       controls[OrvanneAmp::kLow] = 1.5f - 0.2f * step;
       controls[OrvanneAmp::kHigh] = 0.3f;
       controls[OrvanneAmp::kChannel] = step % 2 ? 0.9999f : 0.2f;
+      enabled = step % 3 ? 1.0f : 0.0f;
+      quality = static_cast<float>((step + 2) % 3);
       d.run(h, frames);
     }
     allocations = counter.Count();
   }
   EXPECT_EQ(allocations, 0);
+  EXPECT_GT(latency, 0.0f); // the last run was at Best
   d.deactivate(h);
   d.cleanup(h);
 }
