@@ -217,10 +217,10 @@ bool ParseCommandLine(int argc, char** argv, Options& o)
     }
     else if (name == "--set")
     {
-      size_t eq = value.find('=');
-      if (eq == std::string::npos || eq == 0)
+      ParamSetting setting;
+      if (!ParseParamSetting(value, setting))
         return Fail("--set needs NAME=VALUE, got '%s'", value.c_str());
-      o.settings.push_back({value.substr(0, eq), value.substr(eq + 1)});
+      o.settings.push_back(setting);
     }
     else if (name == "--block")
     {

@@ -3,6 +3,8 @@
 // ranges that do not depend on the plug-in; names of parameters and presets are checked later
 // against the loaded plug-in.
 
+#include "ParamSettings.h"
+
 #include <string>
 #include <vector>
 
@@ -18,12 +20,6 @@ enum class SampleFormat
   Pcm32,
   Float,
   Double,
-};
-
-struct ParamSetting
-{
-  std::string name;
-  std::string value;
 };
 
 struct Options

@@ -3,6 +3,7 @@
 // library, create instances through its entry point, and talk to each instance only through
 // its effect record.
 
+#include "ParamSettings.h"
 #include "PluginModule.h"
 #include "vst/VstAbi.h"
 
@@ -31,7 +32,7 @@ private:
   std::string mPath;
 };
 
-class PluginInstance
+class PluginInstance final : public SettingsProbe
 {
 public:
   explicit PluginInstance(AEffect* effect);
@@ -39,8 +40,8 @@ public:
   PluginInstance(const PluginInstance&) = delete;
   PluginInstance& operator=(const PluginInstance&) = delete;
 
-  int ParamCount() const { return mEffect->numParams; }
-  int ProgramCount() const { return mEffect->numPrograms; }
+  int ParamCount() const override { return mEffect->numParams; }
+  int ProgramCount() const override { return mEffect->numPrograms; }
   int InputCount() const { return mEffect->numInputs; }
   int OutputCount() const { return mEffect->numOutputs; }
   bool CanProcessDouble() const;
@@ -50,17 +51,17 @@ public:
   static constexpr int kMaxLatency = 1 << 20;
   std::string EffectName();
 
-  std::string ParamName(int index);
-  std::string ParamDisplay(int index);
+  std::string ParamName(int index) override;
+  std::string ParamDisplay(int index) override;
   std::string ParamLabel(int index);
-  float GetParam(int index);
-  void SetParam(int index, float normalised);
+  float GetParam(int index) override;
+  void SetParam(int index, float normalised) override;
   // The parameters a program holds, in index order: those the plug-in lets hosts automate. A
   // setting of the instance (Orvanne's Quality) is none of them. A plug-in that answers no for
   // every parameter has not answered at all (the dispatcher's default), and all count.
   std::vector<int> ProgramParams();
 
-  std::string ProgramName(int index);
+  std::string ProgramName(int index) override;
   int CurrentProgram();
   void SetProgram(int index);
 

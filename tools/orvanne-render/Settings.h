@@ -3,6 +3,7 @@
 // checking every name and value against the plug-in once, before any file is touched.
 
 #include "CommandLine.h"
+#include "ParamSettings.h"
 #include "PresetFile.h"
 
 #include <cstdint>
@@ -18,12 +19,7 @@ struct ResolvedSettings
   std::vector<uint8_t> state; // --state bytes, sent first
   std::vector<PresetFile> presetFiles; // --fxb, then --fxp
   int program = -1;           // --preset, sent next (-1: none)
-  struct Value
-  {
-    int index;
-    float normalised;
-  };
-  std::vector<Value> values; // --set, in command-line order
+  std::vector<ResolvedValue> values; // --set, in command-line order
 };
 
 // Exit status for the failures below: a bad name or value on the command line is a usage
