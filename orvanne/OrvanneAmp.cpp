@@ -98,6 +98,8 @@ void OrvanneAmp::RedesignChain()
     ApplyLatency(latency);
 }
 
+bool OrvanneAmp::SupportsSampleRate(double hz) const { return IsUsableRate(hz); }
+
 void OrvanneAmp::ClearSignalHistory()
 {
   IScopedLock lock(Lock());

@@ -47,6 +47,7 @@ public:
   // Redesigns every section and the oversampler and clears every memory, only when the rate
   // differs from the last design's.
   void PrepareProcessing() override;
+  bool SupportsSampleRate(double hz) const override;
   void ParamChanged(int index) override;
   void ProcessBlock(double** inputs, double** outputs, int frames) override;
   // The filter memories are the chain's only history: levels, drive and coefficients stay (and

@@ -180,6 +180,8 @@ void IEffectBase::ParseChannelIO(const char* channelIOStr)
 
 void IEffectBase::PrepareProcessing() { IScopedLock lock(mLock); }
 
+bool IEffectBase::SupportsSampleRate(double hz) const { return std::isfinite(hz) && hz > 0.0; }
+
 void IEffectBase::ParamChanged(int) { IScopedLock lock(mLock); }
 
 void IEffectBase::ActivationChanged(bool) { IScopedLock lock(mLock); }

@@ -98,6 +98,10 @@ public:
   IEffectBase& operator=(const IEffectBase&) = delete;
 
   virtual void PrepareProcessing();
+  // Whether the processing can run at `hz`; by default at any finite positive rate. A host that
+  // cannot choose its rate (a standalone program on a sound server) silences an instance that
+  // answers no instead of letting it play a design meant for another rate.
+  virtual bool SupportsSampleRate(double hz) const;
   virtual void ParamChanged(int index);
   // Copies input i to output i for channels both sides have; zeroes further outputs.
   virtual void ProcessBlock(double** inputs, double** outputs, int frames);
