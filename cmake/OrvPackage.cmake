@@ -59,6 +59,7 @@ input runs through networks of filters and soft clippers, then the Level
 control, a low shelf, a high peak and a fixed voicing equaliser.
 .
 The package holds the VST 2 plug-in for Linux hosts (/usr/lib/vst), the VST3
-bundle (/usr/lib/vst3), the LV2 bundle (/usr/lib/lv2) and orvanne-render,
-which re-amps recorded DI tracks through the plug-in offline.")
+bundle (/usr/lib/vst3), the LV2 bundle (/usr/lib/lv2), orvanne, the amp as a
+program of its own with its panel on a JACK server (jackd or PipeWire), and
+orvanne-render, which re-amps recorded DI tracks through the plug-in offline.")
 include(CPack)

@@ -20,7 +20,7 @@ actual="$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\
 [ "$actual" = "$expected" ] || fail "package files differ from the list: $(diff <(echo "$expected") <(echo "$actual"))"
 
 depends="$(dpkg-deb --field "$deb" Depends)"
-for lib in libc6 libpng16-16 libsndfile1; do
+for lib in libc6 libpng16-16 libsndfile1 libjack; do
     grep -q "$lib" <<< "$depends" || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb --field "$deb" Version)" = "$VERSION" ] || fail "Version: $(dpkg-deb --field "$deb" Version)"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install into a temporary prefix: exactly the shipped files, no path back into the build
-# tree, an installed CLI that reports the project version and loads the installed plug-in, a
-# manual page that renders, and an LV2 bundle that lilv finds.
+# tree, an installed CLI that reports the project version and loads the installed plug-in, the
+# standalone program with its version, manual pages that render, a valid desktop entry, and an
+# LV2 bundle that lilv finds.
 #   prefix-install.sh <build-dir> <project-version>
 set -euo pipefail
 BUILD="$1"; VERSION="$2"
@@ -36,13 +37,25 @@ mv "$P/lib/vst/Orvanne.so" "$work/away.so"
 if "$P/bin/orvanne-render" --list > /dev/null 2>&1; then fail "the CLI found a plug-in outside the prefix"; fi
 mv "$work/away.so" "$P/lib/vst/Orvanne.so"
 
-# The page renders without a warning, and its options are the program's.
-MANWIDTH=80 man --warnings -l "$P/share/man/man1/orvanne-render.1" > "$work/man" 2> "$work/man.err" ||
-    fail "man -l: $(cat "$work/man.err")"
-[ ! -s "$work/man.err" ] || fail "man -l warns: $(cat "$work/man.err")"
-for option in --version --plugin --snapshot --out-dir; do
-    grep -q -- "$option" "$work/man" || fail "the manual page lacks $option"
-done
+[ "$("$P/bin/orvanne" --version)" = "orvanne $VERSION" ] || fail "orvanne --version says '$("$P/bin/orvanne" --version)'"
+
+# Each page renders without a warning, and its options are the program's.
+check_man_page() {
+    local page="$1"; shift
+    MANWIDTH=80 man --warnings -l "$P/share/man/man1/$page" > "$work/man" 2> "$work/man.err" ||
+        fail "man -l $page: $(cat "$work/man.err")"
+    [ ! -s "$work/man.err" ] || fail "man -l $page warns: $(cat "$work/man.err")"
+    for option in "$@"; do
+        grep -q -- "$option" "$work/man" || fail "the manual page $page lacks $option"
+    done
+}
+check_man_page orvanne-render.1 --version --plugin --snapshot --out-dir
+check_man_page orvanne.1 --version --name --no-connect --headless --preset --set --state
+
+# The menu entry starts the installed program by name and shows the installed icon.
+desktop-file-validate "$P/share/applications/orvanne.desktop" || fail "the desktop entry is not valid"
+grep -qx 'Exec=orvanne' "$P/share/applications/orvanne.desktop" || fail "the desktop entry does not run orvanne"
+grep -qx 'Icon=orvanne' "$P/share/applications/orvanne.desktop" || fail "the desktop entry names another icon"
 
 if [ -d "$BUILD/orvanne/Orvanne.lv2" ]; then
     # lilv takes every directory in an LV2_PATH entry for a bundle; P/lib/lv2 holds only ours.

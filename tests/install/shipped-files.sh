@@ -1,16 +1,20 @@
 # Sourced by the install tests. shipped_files BUILD-DIR plain|debian prints the files an install
 # of that build tree holds, relative to its prefix, one a line, sorted: the plain list of
-# cmake --install, or the Debian package's, which carries the manual page gzipped and adds the
+# cmake --install, or the Debian package's, which carries the manual pages gzipped and adds the
 # copyright and changelog.
 shipped_files() {
-    local build="$1" kind="$2" man=share/man/man1/orvanne-render.1
-    local list="bin/orvanne-render
+    local build="$1" kind="$2" man=share/man/man1
+    local list="bin/orvanne
+bin/orvanne-render
 lib/vst/Orvanne.so
-share/doc/orvanne/README"
+share/applications/orvanne.desktop
+share/doc/orvanne/README
+share/icons/hicolor/256x256/apps/orvanne.png"
     if [ "$kind" = debian ]; then
-        list+=$'\n'"$man.gz"$'\n'share/doc/orvanne/changelog.gz$'\n'share/doc/orvanne/copyright
+        list+=$'\n'"$man/orvanne.1.gz"$'\n'"$man/orvanne-render.1.gz"
+        list+=$'\n'share/doc/orvanne/changelog.gz$'\n'share/doc/orvanne/copyright
     else
-        list+=$'\n'"$man"
+        list+=$'\n'"$man/orvanne.1"$'\n'"$man/orvanne-render.1"
     fi
     local bundle="$build/orvanne/Orvanne.lv2"
     if [ -d "$bundle" ]; then

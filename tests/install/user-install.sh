@@ -20,10 +20,12 @@ before="$(tree)"
 
 "$INSTALL" --build-dir "$BUILD" > "$work/out" || fail "install: $(cat "$work/out")"
 for f in .vst/Orvanne.so .local/bin/orvanne-render .local/share/man/man1/orvanne-render.1 \
-         .local/share/orvanne/install-manifest; do
+         .local/bin/orvanne .local/share/man/man1/orvanne.1 .local/share/applications/orvanne.desktop \
+         .local/share/icons/hicolor/256x256/apps/orvanne.png .local/share/orvanne/install-manifest; do
     [ -f "$HOME/$f" ] || fail "install did not write ~/$f"
 done
 [ -x "$HOME/.local/bin/orvanne-render" ] || fail "orvanne-render is not executable"
+[ "$("$HOME/.local/bin/orvanne" --version)" = "orvanne $VERSION" ] || fail "orvanne --version"
 if [ -d "$BUILD/orvanne/Orvanne.lv2" ]; then
     [ -f "$HOME/.lv2/Orvanne.lv2/manifest.ttl" ] || fail "install did not write the LV2 bundle"
     LV2_PATH="$HOME/.lv2" lv2ls | grep -qi orvanne || fail "lv2ls does not list the installed bundle"

@@ -7,7 +7,8 @@ Writes background.png (432x357 RGB), orvanne_switch.png (30x60 RGBA, 2 frames),
 orvanne_quality.png (30x90 RGBA, 3 frames), orvanne_knob.png (36x2340 RGBA, 65 frames),
 orvanne_about.png (391x221 RGB) and orvanne_lamp_off.png (20x20 RGB: the pilot lamp unlit,
 which the panel shows over the lit one while the host has the amp bypassed), and the same
-six for the panel at 150 % and 200 % (background@1.5x.png, ..., background@2x.png).
+six for the panel at 150 % and 200 % (background@1.5x.png, ..., background@2x.png); and the
+standalone program's desktop icon orvanne_icon.png (256x256 RGBA), at one size.
 
 Every size is drawn from the same description in panel units (1 unit = 1 pixel at 100 %),
 sampled at that size's own resolution: the 200 % knob is a height field shaded at twice
@@ -1039,6 +1040,34 @@ def make_about(path, version, k):
     write_png(path, to_rgb8(np.clip(canvas, 0, 1)), [("Version", version)])
 
 
+ICON_SIZE = 256
+
+
+def make_icon(path):
+    """The desktop icon of the standalone program: the maker's bell badge, large, on a
+    rounded square of the cabinet's black, flat enough to read at 16 pixels."""
+    n = ICON_SIZE
+
+    def draw(ctx):
+        rounded_rect(ctx, 8, 8, n - 8, n - 8, 44)
+        ctx.set_source_rgb(0.09, 0.075, 0.065)
+        ctx.fill()
+        brass = cairo.RadialGradient(n * 0.38, n * 0.34, 8, n / 2, n / 2, n * 0.46)
+        brass.add_color_stop_rgb(0.0, 1.0, 0.88, 0.58)
+        brass.add_color_stop_rgb(1.0, 0.62, 0.45, 0.20)
+        ctx.arc(n / 2, n / 2, n * 0.40, 0, 2 * math.pi)
+        ctx.set_source(brass)
+        ctx.fill()
+        ctx.arc(n / 2, n / 2, n * 0.33, 0, 2 * math.pi)
+        ctx.set_source_rgb(0.06, 0.05, 0.05)
+        ctx.fill()
+        bell_path(ctx, n / 2, n / 2 + 4, n * 0.46)
+        ctx.set_source(brass)
+        ctx.fill()
+
+    write_png(path, to_rgba8(cairo_layer(n, n, draw)))
+
+
 def check_png(path, width, height, colour_type, k):
     """The plug-in trusts these files blindly, so re-read what was written."""
     with open(path, "rb") as f:
@@ -1047,7 +1076,6 @@ def check_png(path, width, height, colour_type, k):
     w, h, depth, ctype = struct.unpack(">IIBB", data[16:26])
     assert (w, h, depth, ctype) == (width, height, 8, colour_type), (path, w, h, depth, ctype)
     assert len(data) < 200 * 1024 * k * k, (path, len(data))
-
 
 
 def project_version(root):
@@ -1091,6 +1119,10 @@ def main():
             path = os.path.join(out, name + suffix + ".png")
             make(path)
             check_png(path, width, height, colour_type, k)
+    icon = os.path.join(out, "orvanne_icon.png")
+    make_icon(icon)
+    check_png(icon, ICON_SIZE, ICON_SIZE, 6, 1)
+
 
 if __name__ == "__main__":
     main()
