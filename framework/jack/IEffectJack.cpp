@@ -73,11 +73,9 @@ IEffectJack::OpenStatus IEffectJack::Open()
   mClient = jack_client_open(mName.c_str(), static_cast<jack_options_t>(options), &status);
   if (!mClient)
   {
-    if (status & JackNameNotUnique)
-      return OpenStatus::NameTaken;
-    if (status & (JackServerFailed | JackServerError))
+    if (status & JackServerFailed)
       return OpenStatus::NoServer;
-    return OpenStatus::Failed;
+    return (status & JackNameNotUnique) || NameTaken() ? OpenStatus::NameTaken : OpenStatus::Failed;
   }
   mServerGone.store(false, std::memory_order_relaxed);
   if (!RegisterPorts())
@@ -111,8 +109,21 @@ IEffectJack::OpenStatus IEffectJack::Open()
     ConnectPending();
   }
   mEverOpened = true;
-  mConnectionsChanged.store(true, std::memory_order_relaxed);
   return OpenStatus::Opened;
+}
+
+// jackd2 refuses a name in use with a bare server error, so the server is asked through a
+// client of a name it picks itself.
+bool IEffectJack::NameTaken() const
+{
+  jack_client_t* asker = jack_client_open(mName.c_str(), JackNoStartServer, nullptr);
+  if (!asker)
+    return false;
+  char* uuid = jack_get_uuid_for_client_name(asker, mName.c_str());
+  const bool taken = uuid != nullptr;
+  jack_free(uuid);
+  jack_client_close(asker);
+  return taken;
 }
 
 bool IEffectJack::RegisterPorts()
@@ -135,17 +146,14 @@ void IEffectJack::Close()
 {
   if (!mClient)
     return;
-  // Connections are remembered while they can still be read: a client whose server is gone has
-  // none left to read.
   if (!ServerGone())
-  {
-    RememberConnections();
     jack_deactivate(mClient);
-  }
+  jack_client_close(mClient);
+  // The notification thread has ended with the client: the list is this thread's again.
   for (const Connection& c : mConnections)
     if (std::find(mPending.begin(), mPending.end(), c) == mPending.end())
       mPending.push_back(c);
-  jack_client_close(mClient);
+  mConnections.clear();
   mClient = nullptr;
   std::fill(mInputs.begin(), mInputs.end(), nullptr);
   std::fill(mOutputs.begin(), mOutputs.end(), nullptr);
@@ -156,8 +164,6 @@ void IEffectJack::Maintain()
 {
   if (!mClient || ServerGone())
     return;
-  if (mConnectionsChanged.exchange(false, std::memory_order_acq_rel))
-    RememberConnections();
   if (mPortsAppeared.exchange(false, std::memory_order_acq_rel) && mConnectPhysical)
     ConnectPending();
 }
@@ -206,21 +212,6 @@ void IEffectJack::ConnectPending()
   mPending.swap(still);
 }
 
-void IEffectJack::RememberConnections()
-{
-  mConnections.clear();
-  std::vector<jack_port_t*> ports(mInputs);
-  ports.insert(ports.end(), mOutputs.begin(), mOutputs.end());
-  ports.push_back(mMidiIn);
-  for (jack_port_t* port : ports)
-  {
-    const char** peers = jack_port_get_all_connections(mClient, port);
-    for (size_t i = 0; peers && peers[i]; ++i)
-      mConnections.push_back({jack_port_short_name(port), peers[i]});
-    jack_free(peers);
-  }
-}
-
 jack_port_t* IEffectJack::PortNamed(const std::string& shortName) const
 {
   std::vector<jack_port_t*> ports(mInputs);
@@ -263,9 +254,26 @@ void IEffectJack::ShutdownCallback(jack_status_t, const char*, void* self)
   static_cast<IEffectJack*>(self)->mServerGone.store(true, std::memory_order_release);
 }
 
-void IEffectJack::PortConnectCallback(jack_port_id_t, jack_port_id_t, int, void* self)
+// The connections are followed as they change, from the notification thread (never the process
+// thread), so the last ones are known even when the server dies a moment later.
+void IEffectJack::PortConnectCallback(jack_port_id_t a, jack_port_id_t b, int connected, void* self)
 {
-  static_cast<IEffectJack*>(self)->mConnectionsChanged.store(true, std::memory_order_release);
+  IEffectJack& jack = *static_cast<IEffectJack*>(self);
+  jack_port_t* first = jack_port_by_id(jack.mClient, a);
+  jack_port_t* second = jack_port_by_id(jack.mClient, b);
+  if (!first || !second)
+    return;
+  if (!jack_port_is_mine(jack.mClient, first))
+    std::swap(first, second);
+  if (!jack_port_is_mine(jack.mClient, first))
+    return;
+  const Connection c{jack_port_short_name(first), jack_port_name(second)};
+  std::vector<Connection>& list = jack.mConnections;
+  const auto known = std::find(list.begin(), list.end(), c);
+  if (connected && known == list.end())
+    list.push_back(c);
+  else if (!connected && known != list.end())
+    list.erase(known);
 }
 
 void IEffectJack::PortRegistrationCallback(jack_port_id_t, int registered, void* self)

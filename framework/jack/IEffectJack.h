@@ -52,8 +52,8 @@ public:
   bool IsOpen() const { return mClient != nullptr; }
   // The server shut the client down; Close, then Open again when a server is back.
   bool ServerGone() const { return mServerGone.load(std::memory_order_acquire); }
-  // The owner's periodic work while open: remembers the connections when they changed and makes
-  // the ones still to be restored once their ports exist.
+  // The owner's periodic work while open: makes the connections still to be restored once their
+  // ports exist.
   void Maintain();
 
   // The server's rate and period as last announced (0 before the first Open), and whether the
@@ -99,10 +99,10 @@ private:
   void Process(jack_nframes_t frames);
   void FollowServerRate();
   void RunFrames(int from, int to);
+  bool NameTaken() const;
   bool RegisterPorts();
   void ConnectPhysicalPorts();
   void ConnectPending();
-  void RememberConnections();
   jack_port_t* PortNamed(const std::string& shortName) const;
 
   IEffectBase* mProduct;
@@ -124,11 +124,11 @@ private:
   bool mPlaying = true;
 
   std::atomic<bool> mServerGone{false};
-  std::atomic<bool> mConnectionsChanged{false};
   std::atomic<bool> mPortsAppeared{false};
   std::atomic<double> mServerRate{0.0};
   std::atomic<int> mPeriodFrames{0};
-  // The connections as last seen, and those to make again once their ports exist.
+  // The connections as JACK reported them; the notification thread's while the client is open.
   std::vector<Connection> mConnections;
+  // Those to make again once their ports exist; the owner's thread's.
   std::vector<Connection> mPending;
 };
