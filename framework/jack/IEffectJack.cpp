@@ -331,6 +331,8 @@ void IEffectJack::Process(jack_nframes_t nframes)
     const int at = static_cast<int>(std::min<jack_nframes_t>(event.time, static_cast<jack_nframes_t>(frames)));
     RunFrames(done, at);
     done = std::max(done, at);
+    // As a plug-in host's program change: edits stay with the program they were made in.
+    mProduct->KeepEditsInCurrentPreset();
     mProduct->LoadPreset(program);
   }
   RunFrames(done, frames);

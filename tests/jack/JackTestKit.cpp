@@ -346,21 +346,4 @@ double Mismatch(const Stereo& expected, const Stereo& recorded, size_t from, int
   }
   return best;
 }
-
-std::vector<double> StateValues(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<double> values;
-  for (size_t at = 0; at + 8 <= bytes.size(); at += 8)
-  {
-    uint64_t bits = 0;
-    for (int b = 7; b >= 0; --b)
-      bits = (bits << 8) | static_cast<unsigned char>(bytes[at + static_cast<size_t>(b)]);
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    values.push_back(v);
-  }
-  return values;
-}
 } // namespace jacktest

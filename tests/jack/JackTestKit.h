@@ -125,7 +125,4 @@ Stereo PluginRender(const Stereo& signal, double rate, int block, int program, c
 // `maxDelay` frames, at the delay where it is smallest (`delay`); 0 when a delay gives `expected`
 // sample for sample.
 double Mismatch(const Stereo& expected, const Stereo& recorded, size_t from, int maxDelay, int& delay);
-
-// The parameter values a state file holds (one little-endian double each).
-std::vector<double> StateValues(const std::string& path);
 } // namespace jacktest

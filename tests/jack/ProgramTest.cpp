@@ -270,7 +270,11 @@ TEST_F(OrvanneOnJack, MalformedStateIsReportedAndIgnored)
   ExpectPluginSound(probe, -1, {}, "defaults in place of a malformed state");
   amp->Signal(SIGTERM);
   EXPECT_EQ(amp->Wait(), 0);
-  EXPECT_EQ(StateValues(StatePath()).size(), 5u) << "the malformed file was not replaced by a state";
+  // The malformed file was replaced by a state the next run takes.
+  amp = StartConnected(probe, {});
+  amp->Signal(SIGTERM);
+  EXPECT_EQ(amp->Wait(), 0);
+  EXPECT_EQ(amp->Stderr(), "");
 }
 
 TEST_F(OrvanneOnJack, UnsupportedRateIsReportedAndSilent)

@@ -100,15 +100,17 @@ bool Resolve(IEffectBase& scratch, const StandaloneOptions& options, Resolved& o
 }
 
 // The state file first, then --preset, then each --set: the order orvanne-render applies them in.
-void ApplySettings(IEffectBase& product, IEffectBase& scratch, const std::string& statePath,
-                   const Resolved& resolved)
+void ApplySettings(IEffectBase& product, const std::string& statePath, const Resolved& resolved)
 {
   std::vector<uint8_t> state;
   if (!statePath.empty() && ReadStateFile(statePath, state) == StateRead::Read &&
-      !LoadProductState(product, scratch, state))
+      !LoadProductState(product, state))
     Say("ignoring the state file '%s': it is not an Orvanne state", statePath.c_str());
   if (resolved.program >= 0)
+  {
+    product.KeepEditsInCurrentPreset();
     product.LoadPreset(resolved.program);
+  }
   for (const ResolvedValue& v : resolved.values)
     product.SetParameterFromGUI(v.index, v.normalised);
 }
@@ -184,8 +186,7 @@ int Run(const StandaloneOptions& options)
     Say("neither XDG_CONFIG_HOME nor HOME names a directory: the settings will not be kept");
 
   IEffectJack jack(product, options.clientName.c_str(), options.connect);
-  // Scratch reads check a state before the playing instance takes it.
-  ApplySettings(*product, *scratch, statePath, resolved);
+  ApplySettings(*product, statePath, resolved);
 
   if (!InstallStopSignals())
   {

@@ -1,5 +1,6 @@
 #pragma once
-// The product's settings as the bytes of a state file, through the core's own state calls.
+// The product's settings as the bytes of a state file: the core's state chunk, the bytes a
+// plug-in host saves.
 
 #include <cstdint>
 #include <vector>
@@ -7,6 +8,5 @@
 class IEffectBase;
 
 bool SaveProductState(IEffectBase& product, std::vector<uint8_t>& bytes);
-// Applies `bytes` only when `scratch` (an instance of the same product that does not play)
-// reads them whole; a damaged or foreign state changes nothing.
-bool LoadProductState(IEffectBase& product, IEffectBase& scratch, const std::vector<uint8_t>& bytes);
+// A damaged or foreign state is refused whole and changes nothing.
+bool LoadProductState(IEffectBase& product, const std::vector<uint8_t>& bytes);
