@@ -204,7 +204,8 @@ Probe::Probe() : mClient(OpenClient("probe"))
   mMidiOut = jack_port_register(mClient, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
   mMidi.reserve(16);
   if (!mPlay[0] || !mPlay[1] || !mRec[0] || !mRec[1] || !mMidiOut ||
-      jack_set_process_callback(mClient, ProcessCallback, this) != 0 || jack_activate(mClient) != 0)
+      jack_set_process_callback(mClient, ProcessCallback, this) != 0 ||
+      jack_set_xrun_callback(mClient, XrunCallback, this) != 0 || jack_activate(mClient) != 0)
   {
     jack_client_close(mClient);
     mClient = nullptr;
@@ -254,15 +255,25 @@ bool Probe::ConnectTo(const std::string& client)
   return true;
 }
 
-bool Probe::PlayAndRecord(const Stereo& signal, Stereo& recorded)
+bool Probe::PlayAndRecord(const Stereo& signal, Stereo& recorded, int* xruns)
 {
+  const int xrunsBefore = mXruns.load();
   const size_t frames = signal.left.size() + 2 * jack_get_buffer_size(mClient) + 64;
   recorded = {std::vector<float>(frames), std::vector<float>(frames)};
   mSignal = &signal;
   mRecording = &recorded;
   mPosition = 0;
   mPlaying.store(true, std::memory_order_release);
-  return Eventually([&] { return !mPlaying.load(std::memory_order_acquire); });
+  const bool done = Eventually([&] { return !mPlaying.load(std::memory_order_acquire); });
+  if (xruns)
+    *xruns = mXruns.load() - xrunsBefore;
+  return done;
+}
+
+int Probe::XrunCallback(void* self)
+{
+  ++static_cast<Probe*>(self)->mXruns;
+  return 0;
 }
 
 bool Probe::SendMidi(const std::vector<unsigned char>& bytes)

@@ -91,12 +91,15 @@ public:
 
   // Plays `signal` from the start of a coming period and records the inputs from that period on,
   // the signal's length and two periods more; answers the recording once it is complete.
-  bool PlayAndRecord(const Stereo& signal, Stereo& recorded);
+  // `xruns` counts the periods the server found a client late in meanwhile (on a loaded machine a
+  // server without real-time priority does), in which the recording lost or repeated sound.
+  bool PlayAndRecord(const Stereo& signal, Stereo& recorded, int* xruns = nullptr);
   // Sends `bytes` as one MIDI event at the start of a coming period and waits until it went out.
   bool SendMidi(const std::vector<unsigned char>& bytes);
 
 private:
   static int ProcessCallback(jack_nframes_t frames, void* self);
+  static int XrunCallback(void* self);
   void Process(jack_nframes_t frames);
 
   jack_client_t* mClient = nullptr;
@@ -110,6 +113,7 @@ private:
   std::atomic<bool> mPlaying{false};
   std::vector<unsigned char> mMidi;
   std::atomic<bool> mMidiWaiting{false};
+  std::atomic<int> mXruns{0};
 };
 
 // The built plug-in's 32-bit processing of `signal` in blocks of `block` frames at `rate`, with
