@@ -106,8 +106,10 @@ bool JackServer::Start()
 {
   if (mPid > 0)
     return true;
-  const std::vector<std::string> command{"jackd", "--no-realtime", "-n", mName, "-d", "dummy", "-r",
-                                         std::to_string(mRate), "-p", std::to_string(mPeriod)};
+  // Synchronous, with a generous client timeout: on a loaded machine the server waits for a late
+  // client rather than playing on without it, which a server without real-time priority would.
+  const std::vector<std::string> command{"jackd", "--no-realtime", "--sync", "--timeout", "10000", "-n", mName,
+                                         "-d", "dummy", "-r", std::to_string(mRate), "-p", std::to_string(mPeriod)};
   // jackd ends at once, without a word, while its shared registry holds as many servers as it
   // can (six here); it is started again until one of the others has gone.
   return Eventually([&] {

@@ -309,7 +309,7 @@ TEST_F(OrvanneOnJack, UsageErrorsExitTwoBeforeTouchingJack)
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-    {{"--set", "Gain=1"}, "unknown parameter 'Gain' (parameters: Level, Drive, Low, High, Channel)"},
+    {{"--set", "Gain=1"}, "unknown parameter 'Gain' (parameters: Level, Drive, Low, High, Channel, Quality)"},
     {{"--set", "Channel=Crunch"}, "unknown value 'Crunch' for Channel (values: Clean, Dirty)"},
     {{"--preset", "Lead"}, "unknown preset 'Lead'"},
     {{"--set", "Drive"}, "--set needs NAME=VALUE"},
