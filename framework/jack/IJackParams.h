@@ -25,6 +25,9 @@ public:
   void EndHostGesture(int) override {}
   // The panel asked for another size; the window takes it with TakeEditorSize.
   void UpdateEditorRect(int width, int height) override;
+  // The player's size choice is the product's instance setting (kept in the state), which the
+  // product stores atomically and the processing never reads.
+  void EditorScaleChosen(int percent) override { mProduct.EditorScaleChosen(percent); }
 
   // Hands every waiting edit to the product. Allocates, locks and waits for nothing, so the audio
   // thread may call it; only one thread at a time may. Answers whether there was any.
