@@ -44,11 +44,16 @@ bool EditorScale::Take(int percent, ScaleChooser chooser)
   return changed;
 }
 
-bool EditorScale::OfferScreen(int percent)
+bool EditorScale::TakeUnlessChosen(int percent, ScaleChooser chooser)
 {
   if (!IsScalePercent(percent) || mChooser == ScaleChooser::FromPlayer || mChooser == ScaleChooser::FromHost)
     return false;
-  return Take(percent, ScaleChooser::FromScreen);
+  return Take(percent, chooser);
+}
+
+bool EditorScale::OfferScreen(int percent)
+{
+  return TakeUnlessChosen(percent, ScaleChooser::FromScreen);
 }
 
 bool EditorScale::OfferPlayer(int percent)
@@ -61,9 +66,7 @@ bool EditorScale::OfferPlayer(int percent)
 
 bool EditorScale::OfferPlayerDefault(int percent)
 {
-  if (!IsScalePercent(percent) || mChooser == ScaleChooser::FromPlayer || mChooser == ScaleChooser::FromHost)
-    return false;
-  return Take(percent, ScaleChooser::FromPlayer);
+  return TakeUnlessChosen(percent, ScaleChooser::FromPlayer);
 }
 
 bool EditorScale::OfferHost(int percent)

@@ -47,6 +47,8 @@ public:
 
 private:
   bool Take(int percent, ScaleChooser chooser);
+  // A size that applies only while neither the player nor the host has chosen one.
+  bool TakeUnlessChosen(int percent, ScaleChooser chooser);
 
   int mPercent = 100;
   int mPlayer = 0;
