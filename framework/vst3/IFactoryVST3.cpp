@@ -18,6 +18,16 @@ IRecursiveLock& CreationLock()
   static IRecursiveLock lock;
   return lock;
 }
+
+// The fields all three class records begin with.
+template <typename Record>
+void FillClassHead(Record& info, const Vst3Uid& cid)
+{
+  std::memset(&info, 0, sizeof info);
+  std::memcpy(info.cid, cid.bytes, sizeof info.cid);
+  info.cardinality = Vst3ClassInfo::kManyInstances;
+  CopyBounded(info.category, sizeof info.category, kVst3AudioEffectClass);
+}
 } // namespace
 
 IFactoryVST3::IFactoryVST3(const IVST3ClassDef& def, IEffectFactory makeProduct, Vst3EditorFactory buildEditor)
@@ -56,10 +66,7 @@ Vst3Result VST3_CALL IFactoryVST3::getClassInfo(int32_t index, Vst3ClassInfo* in
 {
   if (index != 0 || !info)
     return kVst3InvalidArgument;
-  std::memset(info, 0, sizeof *info);
-  std::memcpy(info->cid, ClassId().bytes, sizeof info->cid);
-  info->cardinality = Vst3ClassInfo::kManyInstances;
-  CopyBounded(info->category, sizeof info->category, kVst3AudioEffectClass);
+  FillClassHead(*info, ClassId());
   CopyBounded(info->name, sizeof info->name, mDef.name);
   return kVst3ResultOk;
 }
@@ -68,10 +75,7 @@ Vst3Result VST3_CALL IFactoryVST3::getClassInfo2(int32_t index, Vst3ClassInfo2* 
 {
   if (index != 0 || !info)
     return kVst3InvalidArgument;
-  std::memset(info, 0, sizeof *info);
-  std::memcpy(info->cid, ClassId().bytes, sizeof info->cid);
-  info->cardinality = Vst3ClassInfo::kManyInstances;
-  CopyBounded(info->category, sizeof info->category, kVst3AudioEffectClass);
+  FillClassHead(*info, ClassId());
   CopyBounded(info->name, sizeof info->name, mDef.name);
   // Not distributable: the controller is the component itself.
   info->classFlags = 0;
@@ -86,10 +90,7 @@ Vst3Result VST3_CALL IFactoryVST3::getClassInfoUnicode(int32_t index, Vst3ClassI
 {
   if (index != 0 || !info)
     return kVst3InvalidArgument;
-  std::memset(info, 0, sizeof *info);
-  std::memcpy(info->cid, ClassId().bytes, sizeof info->cid);
-  info->cardinality = Vst3ClassInfo::kManyInstances;
-  CopyBounded(info->category, sizeof info->category, kVst3AudioEffectClass);
+  FillClassHead(*info, ClassId());
   CopyToUtf16(info->name, 64, mDef.name);
   info->classFlags = 0;
   CopyBounded(info->subCategories, sizeof info->subCategories, mDef.subCategories);
