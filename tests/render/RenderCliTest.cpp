@@ -736,6 +736,20 @@ TEST_F(RenderCli, ProgramAndBankFilesLoadAndSaveInTheHostsLayout)
   for (const char* line : {"Level    0.100", "High     0.400", "Channel  Clean", "   0  Four  (current)"})
     EXPECT_NE(four.out.find(line), std::string::npos) << line << "\n" << four.out;
 
+  // Quality is the instance's, not the program's: the files written leave it out (they are the
+  // layout above, which 1.0 reads), and a file a host saved with every parameter, Quality too,
+  // sets the program's values and leaves the instance's Quality.
+  RunResult best = Run({"--fxp", "crunch.fxp", "--set", "Quality=Best", "--save-fxp", "best.fxp"});
+  ASSERT_EQ(best.status, 0) << best.err;
+  EXPECT_TRUE(Slurp(Path("best.fxp")) == ProgramRecord(tone, version));
+  std::ofstream(Path("every.fxp"), std::ios::binary)
+      << ProgramRecord({"Every", {0.25f, 0.75f, 0.5f, 0.625f, 1.0f, 1.0f}}, version);
+  ASSERT_EQ(Run({"--set", "Quality=High", "--save-state", "high.state"}).status, 0);
+  RunResult every = Run({"--state", "high.state", "--fxp", "every.fxp", "--list"});
+  ASSERT_EQ(every.status, 0) << every.err;
+  for (const char* line : {"Level    0.250", "High     0.625", "Quality  High", "   0  Every  (current)"})
+    EXPECT_NE(every.out.find(line), std::string::npos) << line << "\n" << every.out;
+
   // A program file after a bank goes into the bank's current program.
   RunResult both = Run({"--fxb", "tones.fxb", "--fxp", "crunch.fxp", "--list"});
   EXPECT_NE(both.out.find("   3  Crunch  (current)"), std::string::npos) << both.out;
