@@ -231,6 +231,9 @@ public:
   bool DeclareEditorScaleSetting(int32_t tag);
   // The editor's menu: kept as the editor-size setting, when one is declared.
   void EditorScaleChosen(int percent) override;
+  // That setting's value (the percent chosen, 0 while none or without the setting), for an editor
+  // the product does not own.
+  int32_t EditorScaleChoice() const { return mEditorScaleTag ? InstanceSetting(mEditorScaleTag) : 0; }
   // Whether programs hold parameter `index`: every parameter that is not a setting.
   bool IsProgramParam(int index) const;
   int ProgramParamCount() const;

@@ -17,6 +17,12 @@ void IJackParams::SetParameterFromGUI(int index, double normalised)
   box.waiting.store(true, std::memory_order_release);
 }
 
+bool IJackParams::EditWaiting(int index) const
+{
+  return index >= 0 && index < ParamCount() &&
+         mMailboxes[static_cast<size_t>(index)].waiting.load(std::memory_order_acquire);
+}
+
 bool IJackParams::Deliver()
 {
   bool any = false;

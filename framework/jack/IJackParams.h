@@ -29,6 +29,8 @@ public:
   // product stores atomically and the processing never reads.
   void EditorScaleChosen(int percent) override { mProduct.EditorScaleChosen(percent); }
 
+  // Whether an edit of the parameter waits for the audio thread; the window's thread.
+  bool EditWaiting(int index) const;
   // Hands every waiting edit to the product. Allocates, locks and waits for nothing, so the audio
   // thread may call it; only one thread at a time may. Answers whether there was any.
   bool Deliver();

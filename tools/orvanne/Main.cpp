@@ -21,7 +21,6 @@
 #include "ProductState.h"
 #include "StandaloneOptions.h"
 #include "StateFile.h"
-#include "core/IEditorView.h"
 #include "core/ProductFactory.h"
 #include "jack/IEffectJack.h"
 
@@ -202,11 +201,9 @@ int Run(const StandaloneOptions& options)
   PanelWindow window;
   if (!options.headless)
   {
-    // The panel is the product's, as in a plug-in host; it reads the values the product holds
-    // and sends its edits through the adaptor's mailboxes.
-    product->AttachEditor(CreateProductEditor(&jack.Params()));
-    IEditorView* editor = product->Editor();
-    if (!editor || !window.Open(*editor, jack.Params(), Title(options.clientName, false).c_str()))
+    // The panel reads the values the product holds and sends its edits through the adaptor's
+    // mailboxes.
+    if (!window.Open(*product, jack.Params(), Title(options.clientName, false).c_str()))
     {
       jack.Close();
       Fail("cannot open a window (is DISPLAY set?); --headless runs without one");

@@ -1,23 +1,33 @@
 #include "PanelWindow.h"
 
 #include "core/IEditorView.h"
+#include "core/IEffectBase.h"
+#include "core/ProductFactory.h"
 #include "jack/IJackParams.h"
 
 PanelWindow::~PanelWindow() { Close(); }
 
-bool PanelWindow::Open(IEditorView& editor, IJackParams& params, const char* title)
+bool PanelWindow::Open(IEffectBase& product, IJackParams& params, const char* title)
 {
-  if (mEditor || !editor.SupportsWindow())
+  if (mEditor)
     return false;
-  if (!mFrame.Open(title, "orvanne", "Orvanne", editor.Width(), editor.Height()))
+  std::unique_ptr<IEditorView> editor(CreateProductEditor(&params));
+  if (!editor || !editor->SupportsWindow())
     return false;
-  if (!editor.OpenEditorWindow(reinterpret_cast<void*>(mFrame.Handle())))
+  mEditor = std::move(editor);
+  mParams = &params;
+  mShown.assign(static_cast<size_t>(params.ParamCount()), -1.0);
+  ShowProductValues(true);
+  if (product.EditorScaleChoice() > 0)
+    mEditor->RestorePlayerScale(product.EditorScaleChoice());
+  mEditor->PrepareSurfaces();
+  if (!mFrame.Open(title, "orvanne", "Orvanne", mEditor->Width(), mEditor->Height()) ||
+      !mEditor->OpenEditorWindow(reinterpret_cast<void*>(mFrame.Handle())))
   {
     mFrame.Close();
+    mEditor.reset();
     return false;
   }
-  mEditor = &editor;
-  mParams = &params;
   return true;
 }
 
@@ -26,14 +36,28 @@ void PanelWindow::Close()
   if (!mEditor)
     return;
   mEditor->CloseEditorWindow();
-  mEditor = nullptr;
+  mEditor.reset();
   mFrame.Close();
+}
+
+void PanelWindow::ShowProductValues(bool all)
+{
+  for (int i = 0, n = mParams->ParamCount(); i < n; ++i)
+  {
+    const double value = mParams->NormalisedValue(i);
+    double& shown = mShown[static_cast<size_t>(i)];
+    if (value == shown || (!all && mParams->EditWaiting(i)))
+      continue;
+    mEditor->ShowParamValue(i, value, true);
+    shown = value;
+  }
 }
 
 bool PanelWindow::Idle()
 {
   if (!mEditor)
     return false;
+  ShowProductValues(false);
   mEditor->IdleEditorWindow();
   int width = 0, height = 0;
   if (mParams->TakeEditorSize(width, height))
