@@ -39,7 +39,8 @@ public:
 
   // The value goes to the controller, and to the processor at the start of the next block.
   void SetParameter(Vst3ParamId id, Vst3ParamValue value);
-  // Changes during the next run of Process, at their frames.
+  // Changes during the next run of Process, at their frames; the controller learns each once the
+  // block that plays it has been processed, as a host's editor follows automation.
   void Schedule(const ScheduledChange& change) { mSchedule.push_back(change); }
 
   // setupProcessing, bus arrangements for `channels`, activation. False when the plug-in refuses.
