@@ -5,8 +5,9 @@
 #       ardour-vst3-scanner lists the bundle as Orvanne's effect class.
 #   ardour.sh render WORKDIR BUNDLE VST3HOST VSTHOST VST2PLUGIN LUA_DIR
 #       a headless session (ardour7-lua, Dummy backend) renders a tone through the bundle with
-#       Drive at 0.8125, and the result equals the VST 2 build's render of the same input bit
-#       for bit (Ardour renders 32-bit samples).
+#       Drive at 0.8125 and the Clean channel, and the result equals the VST 2 build's render of
+#       the same input bit for bit (Ardour renders 32-bit samples); the session saved and loaded
+#       again renders the same settings from the plug-in state Ardour kept.
 # Exits 77 (skipped) when Ardour is not installed.
 set -euo pipefail
 
@@ -46,18 +47,27 @@ cat >"$work/config/ardour7/config" <<'XML'
 </Ardour>
 XML
 cp "$lua/ardour-tone.lua" "$work/config/ardour7/scripts/"
-out=$(timeout -k 5 120 ardour7-lua "$lua/ardour-render.lua" "$work/session" Orvanne 1 0.8125 2>&1) ||
+out=$(timeout -k 5 120 ardour7-lua "$lua/ardour-render.lua" "$work/session" Orvanne 1 0.8125 4 0 2>&1) ||
     { echo "$out" >&2; fail "the Ardour session failed"; }
 grep -q '^ardour-render: rendered 48000 frames' <<<"$out" || { echo "$out" >&2; fail "no render"; }
+out=$(timeout -k 5 120 ardour7-lua "$lua/ardour-render.lua" "$work/session" reload 2>&1) ||
+    { echo "$out" >&2; fail "the saved session did not load and render"; }
 files="$work/session/interchange/session/audiofiles"
 "$host3" "$bundle" join:"$work/in.wav":"$files/input%L.wav":"$files/input%R.wav" \
-    join:"$work/ardour.wav":"$files/output%L.wav":"$files/output%R.wav" >/dev/null
-"$host2" "$plugin2" set:1:0.8125 process:"$work/in.wav":"$work/vst2.wav" >/dev/null
+    join:"$work/ardour.wav":"$files/output%L.wav":"$files/output%R.wav" \
+    join:"$work/reloaded.wav":"$files/reloaded%L.wav":"$files/reloaded%R.wav" >/dev/null
+"$host2" "$plugin2" set:1:0.8125 set:4:0 process:"$work/in.wav":"$work/vst2.wav" >/dev/null
 "$host2" "$plugin2" process:"$work/in.wav":"$work/vst2-default.wav" >/dev/null
 out=$("$host3" "$bundle" compare:"$work/vst2.wav":"$work/ardour.wav":0) ||
     { echo "$out" >&2; fail "Ardour's render differs from the VST 2 build's"; }
 echo "Ardour vs VST 2: $out"
 if "$host3" "$bundle" compare:"$work/vst2-default.wav":"$work/ardour.wav":0 >/dev/null; then
-    fail "Ardour's render does not show the Drive it set"
+    fail "Ardour's render does not show the settings it made"
 fi
+# The loaded session ran the plug-in on silence in real time before its render, which moves the
+# amp's state by about 1e-12 (it settles only after a second or so): the settings are what is
+# compared here, a wrong one differs by far more.
+out=$("$host3" "$bundle" compare:"$work/vst2.wav":"$work/reloaded.wav":1e-9) ||
+    { echo "$out" >&2; fail "the reloaded session does not render the saved settings"; }
+echo "reloaded session vs VST 2: $out"
 echo "ardour render: passed"
