@@ -58,7 +58,6 @@ public:
 
   // Asks the host to make the view this size (the editor's size changed).
   void RequestSize(int width, int height);
-  bool IsAttached() const { return mAttached; }
 
 private:
   explicit IEditorVST3(IEffectVST3* owner);
