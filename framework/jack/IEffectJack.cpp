@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -89,6 +90,8 @@ IEffectJack::OpenStatus IEffectJack::Open()
   jack_on_info_shutdown(mClient, ShutdownCallback, this);
   jack_set_port_connect_callback(mClient, PortConnectCallback, this);
   jack_set_port_registration_callback(mClient, PortRegistrationCallback, this);
+  jack_set_latency_callback(mClient, LatencyCallback, this);
+  mLatency.store(mProduct->Latency() > 0 ? mProduct->Latency() : 0, std::memory_order_relaxed);
 
   // Prepared here rather than in the first period, and a new server is a new stream: what the
   // last one left in the processing is not heard again.
@@ -166,6 +169,14 @@ void IEffectJack::Maintain()
     return;
   if (mPortsAppeared.exchange(false, std::memory_order_acq_rel) && mConnectPhysical)
     ConnectPending();
+  if (mLatencyChanged.exchange(false, std::memory_order_acq_rel))
+    jack_recompute_total_latencies(mClient);
+}
+
+void IEffectJack::LatencyChanged(int samples)
+{
+  mLatency.store(samples > 0 ? samples : 0, std::memory_order_relaxed);
+  mLatencyChanged.store(true, std::memory_order_release);
 }
 
 void IEffectJack::ConnectPhysicalPorts()
@@ -280,6 +291,30 @@ void IEffectJack::PortRegistrationCallback(jack_port_id_t, int registered, void*
 {
   if (registered)
     static_cast<IEffectJack*>(self)->mPortsAppeared.store(true, std::memory_order_release);
+}
+
+// What reaches an output left an input the product's latency earlier, and the other way round.
+void IEffectJack::LatencyCallback(jack_latency_callback_mode_t mode, void* self)
+{
+  IEffectJack& jack = *static_cast<IEffectJack*>(self);
+  const jack_nframes_t own = static_cast<jack_nframes_t>(jack.mLatency.load(std::memory_order_relaxed));
+  const bool capture = mode == JackCaptureLatency;
+  const std::vector<jack_port_t*>& from = capture ? jack.mInputs : jack.mOutputs;
+  const std::vector<jack_port_t*>& to = capture ? jack.mOutputs : jack.mInputs;
+  jack_latency_range_t range = {UINT32_MAX, 0};
+  for (jack_port_t* port : from)
+  {
+    jack_latency_range_t r;
+    jack_port_get_latency_range(port, mode, &r);
+    range.min = std::min(range.min, r.min);
+    range.max = std::max(range.max, r.max);
+  }
+  if (range.min > range.max)
+    range.min = 0;
+  range.min += own;
+  range.max += own;
+  for (jack_port_t* port : to)
+    jack_port_set_latency_range(port, mode, &range);
 }
 
 // A rate the product cannot run at leaves it as it was and silences the outputs until the server

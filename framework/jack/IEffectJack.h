@@ -53,7 +53,7 @@ public:
   // The server shut the client down; Close, then Open again when a server is back.
   bool ServerGone() const { return mServerGone.load(std::memory_order_acquire); }
   // The owner's periodic work while open: makes the connections still to be restored once their
-  // ports exist.
+  // ports exist, and has JACK recompute the latencies when the product's changed.
   void Maintain();
 
   // The server's rate and period as last announced (0 before the first Open), and whether the
@@ -77,7 +77,9 @@ public:
   HostKind QueryHost() override { return mProduct->GetHostKind(); }
   void EditorAttached(IEditorView*) override {}
   void UpdateEditorRect(int width, int height) override { mParams.UpdateEditorRect(width, height); }
-  void LatencyChanged(int) override {}
+  // The product's delay becomes the ports' latency, which JACK is asked to recompute from the
+  // owner's thread (Maintain).
+  void LatencyChanged(int samples) override;
   bool SendMidiToHost(const IMidiMessage&) override { return false; }
   bool SendMidiListToHost(const GrowBuffer&) override { return false; }
 
@@ -95,6 +97,7 @@ private:
   static void ShutdownCallback(jack_status_t code, const char* reason, void* self);
   static void PortConnectCallback(jack_port_id_t a, jack_port_id_t b, int connected, void* self);
   static void PortRegistrationCallback(jack_port_id_t port, int registered, void* self);
+  static void LatencyCallback(jack_latency_callback_mode_t mode, void* self);
 
   void Process(jack_nframes_t frames);
   void FollowServerRate();
@@ -125,6 +128,8 @@ private:
 
   std::atomic<bool> mServerGone{false};
   std::atomic<bool> mPortsAppeared{false};
+  std::atomic<int> mLatency{0};
+  std::atomic<bool> mLatencyChanged{false};
   std::atomic<double> mServerRate{0.0};
   std::atomic<int> mPeriodFrames{0};
   // The connections as JACK reported them; the notification thread's while the client is open.

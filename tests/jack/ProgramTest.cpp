@@ -135,6 +135,18 @@ TEST_F(OrvanneOnJack, PortsNamesAndConnections)
   for (const char* port : {"in_l", "in_r", "out_l", "out_r"})
     EXPECT_EQ(jack_port_connected(jack_port_by_name(probe.Client(), (std::string("Second amp:") + port).c_str())), 0);
 
+  // The ports' latency carries the amp's: none at Normal, its oversampler's delay at Best.
+  const auto addedLatency = [&](const std::string& client) {
+    jack_latency_range_t in, out;
+    jack_port_get_latency_range(jack_port_by_name(probe.Client(), (client + ":in_l").c_str()), JackCaptureLatency, &in);
+    jack_port_get_latency_range(jack_port_by_name(probe.Client(), (client + ":out_l").c_str()), JackCaptureLatency, &out);
+    return static_cast<long>(out.max) - static_cast<long>(in.max);
+  };
+  EXPECT_EQ(addedLatency("Orvanne"), 0);
+  Program best({"--headless", "--name", "Best", "--no-connect", "--set", "Quality=Best", "--state", StatePath() + "4"});
+  ASSERT_TRUE(probe.WaitForClient("Best")) << best.Stderr();
+  EXPECT_TRUE(Eventually([&] { return addedLatency("Best") > 0; })) << addedLatency("Best");
+
   // A name the server already has is refused, not changed.
   Program third({"--headless", "--state", StatePath() + "3"});
   EXPECT_EQ(third.Wait(), 1);
