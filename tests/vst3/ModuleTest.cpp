@@ -719,3 +719,38 @@ TEST_F(Modules, LatencyFollowsQualityAndIsAnnounced)
   ASSERT_EQ(controller->setParamNormalized(0, 0.5), kVst3ResultOk);
   EXPECT_EQ(handler.restarts, (std::vector<int32_t>{kVst3LatencyChanged, kVst3LatencyChanged}));
 }
+
+// A mono track: one buffer each way, as the VST 2 build plays a mono arrangement.
+TEST_F(Modules, MonoBusesSoundAsVst2Mono)
+{
+  MakeInstance();
+  Vst3SpeakerArrangement mono = kVst3ArrMono, monoOut = kVst3ArrMono;
+  ASSERT_EQ(processor->setBusArrangements(&mono, 1, &monoOut, 1), kVst3ResultOk);
+  AEffect* vst2 = MakeVst2();
+  ASSERT_TRUE(vst2);
+  VstSpeakerArrangement one = {};
+  one.numChannels = 1;
+  vst2->dispatcher(vst2, effSetSpeakerArrangement, 0, reinterpret_cast<VstIntPtr>(&one), &one, 0.0f);
+
+  std::vector<float> in, out(kFrames), spare(kFrames, 0.0f), want(kFrames), wantSpare(kFrames);
+  for (double v : Signal(0, kFrames))
+    in.push_back(static_cast<float>(v));
+  float* inPtr = in.data();
+  float* outPtr = out.data();
+  Vst3AudioBusBuffers inBus = {}, outBus = {};
+  inBus.numChannels = outBus.numChannels = 1;
+  inBus.channelBuffers32 = &inPtr;
+  outBus.channelBuffers32 = &outPtr;
+  Vst3ProcessData data = {};
+  data.symbolicSampleSize = kVst3Sample32;
+  data.numSamples = kFrames;
+  data.numInputs = data.numOutputs = 1;
+  data.inputs = &inBus;
+  data.outputs = &outBus;
+  ASSERT_EQ(processor->process(data), kVst3ResultOk);
+
+  float* in2[2] = {in.data(), spare.data()};
+  float* out2[2] = {want.data(), wantSpare.data()};
+  vst2->processReplacing(vst2, in2, out2, kFrames);
+  EXPECT_EQ(out, want);
+}
