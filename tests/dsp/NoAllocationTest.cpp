@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "AmpEffect.h"
 #include "KernelParam.h"
 #include "OrvanneAmp.h"
@@ -23,63 +21,6 @@
 
 namespace
 {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void Count()
-{
-  if (gCounting.load(std::memory_order_relaxed))
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-} // namespace
-
-// The replacements below hand out malloc'd blocks, so releasing them with free is the match.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n)
-{
-  Count();
-  if (void* p = std::malloc(n ? n : 1))
-    return p;
-  std::abort();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-  Count();
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// The framework's buffers use the C allocator; glibc lets the program interpose it (the
-// sanitizers interpose it themselves, so their builds count operator new only).
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-extern "C" void* malloc(size_t n)
-{
-  Count();
-  return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t n, size_t size)
-{
-  Count();
-  return __libc_calloc(n, size);
-}
-extern "C" void* realloc(void* p, size_t n)
-{
-  Count();
-  return __libc_realloc(p, n);
-}
-#endif
-
-namespace
-{
 using dsptest::SilentHost;
 
 class CountAllocations
@@ -87,11 +28,11 @@ class CountAllocations
 public:
   CountAllocations()
   {
-    gAllocations = 0;
-    gCounting = true;
+    orv_test::ResetAllocationCount();
+    orv_test::CountAllocationsWhere([] { return true; });
   }
-  ~CountAllocations() { gCounting = false; }
-  long Count() const { return gAllocations.load(); }
+  ~CountAllocations() { orv_test::CountAllocationsWhere(nullptr); }
+  long Count() const { return orv_test::AllocationsCounted(); }
 };
 
 TEST(NoAllocation, CounterSeesAllocations)

@@ -10,10 +10,9 @@
 #include <pthread.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <thread>
 
+#include "AllocationCounter.h"
 #include "JackTestKit.h"
 #include "core/ProductFactory.h"
 #include "jack/IEffectJack.h"
@@ -21,7 +20,6 @@
 namespace
 {
 std::atomic<pthread_t> gWatched{0};
-std::atomic<long> gAllocations{0};
 std::atomic<long> gLocks{0};
 std::atomic<long> gBufferLookups{0};
 
@@ -50,54 +48,6 @@ using BufferFunction = void* (*)(jack_port_t*, jack_nframes_t);
 std::atomic<BufferFunction> gNextBuffer{nullptr};
 } // namespace
 
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t n)
-{
-  if (OnWatchedThread())
-    ++gAllocations;
-  if (void* p = std::malloc(n ? n : 1))
-    return p;
-  std::abort();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept
-{
-  if (OnWatchedThread())
-    ++gAllocations;
-  return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// The sanitizers interpose the C allocator themselves; their builds count operator new only.
-extern "C" void* __libc_malloc(size_t);
-extern "C" void* __libc_calloc(size_t, size_t);
-extern "C" void* __libc_realloc(void*, size_t);
-extern "C" void* malloc(size_t n)
-{
-  if (OnWatchedThread())
-    ++gAllocations;
-  return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t n, size_t size)
-{
-  if (OnWatchedThread())
-    ++gAllocations;
-  return __libc_calloc(n, size);
-}
-extern "C" void* realloc(void* p, size_t n)
-{
-  if (OnWatchedThread())
-    ++gAllocations;
-  return __libc_realloc(p, n);
-}
-#endif
-
 extern "C" int pthread_mutex_lock(pthread_mutex_t* mutex)
 {
   if (OnWatchedThread())
@@ -125,14 +75,15 @@ using namespace jacktest;
 
 TEST(JackProcess, TheCountersSeeTheWatchedThread)
 {
+  orv_test::CountAllocationsWhere(OnWatchedThread);
   gWatched = pthread_self();
-  const long allocations = gAllocations, locks = gLocks;
+  const long allocations = orv_test::AllocationsCounted(), locks = gLocks;
   pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
   pthread_mutex_lock(&mutex);
   pthread_mutex_unlock(&mutex);
   delete new std::vector<int>(100);
   gWatched = 0;
-  EXPECT_GT(gAllocations - allocations, 0);
+  EXPECT_GT(orv_test::AllocationsCounted() - allocations, 0);
   EXPECT_GT(gLocks - locks, 0);
 }
 
@@ -150,7 +101,8 @@ TEST(JackProcess, AllocatesNothingAndTakesNoLock)
   // One period first, so that the counting starts on a running client.
   ASSERT_TRUE(probe.PlayAndRecord(TestSignal(256, 48000.0), recorded));
 
-  gAllocations = 0;
+  orv_test::CountAllocationsWhere(OnWatchedThread);
+  orv_test::ResetAllocationCount();
   gLocks = 0;
   gBufferLookups = 0;
   gWatched = jack_client_thread_id(jack.Client());
@@ -180,7 +132,7 @@ TEST(JackProcess, AllocatesNothingAndTakesNoLock)
   gWatched = 0;
 
   EXPECT_GT(gBufferLookups.load(), 0) << "the watched thread is not the one that runs the callback";
-  EXPECT_EQ(gAllocations.load(), 0);
+  EXPECT_EQ(orv_test::AllocationsCounted(), 0);
   EXPECT_EQ(gLocks.load(), 0);
   jack.Close();
 }
