@@ -7,6 +7,7 @@
 #include "HostCommand.h"
 #include "HostFiles.h"
 #include "HostObjects.h"
+#include "HostRunOptions.h"
 #include "Vst3Instance.h"
 #include "Vst3Module.h"
 #include "WavFile.h"
@@ -27,13 +28,8 @@
 
 namespace
 {
-struct HostOptions
+struct HostOptions : HostRunOptions
 {
-  double sampleRate = 44100.0;
-  int blockSize = 512;
-  bool useDouble = false;
-  bool logCallbacks = false;
-  unsigned varySeed = 0; // non-zero: block lengths vary between 1 and twice the announced size
   int classIndex = -1;   // -1: the factory's first audio effect class
   double editorScale = 0.0; // above 0: the content scale the editor view is given
 };
@@ -523,20 +519,12 @@ int main(int argc, char** argv)
   {
     const std::string opt = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (opt == "--rate" && hasValue)
-      gOptions.sampleRate = ReadDecimal(argv[++i]);
-    else if (opt == "--block" && hasValue)
-      gOptions.blockSize = atoi(argv[++i]);
-    else if (opt == "--vary" && hasValue)
-      gOptions.varySeed = static_cast<unsigned>(strtoul(argv[++i], nullptr, 10)) | 1u;
-    else if (opt == "--class" && hasValue)
+    if (ReadRunOption(gOptions, argc, argv, i))
+      continue;
+    if (opt == "--class" && hasValue)
       gOptions.classIndex = atoi(argv[++i]);
     else if (opt == "--scale" && hasValue)
       gOptions.editorScale = ReadDecimal(argv[++i]);
-    else if (opt == "--double")
-      gOptions.useDouble = true;
-    else if (opt == "--log")
-      gOptions.logCallbacks = true;
     else
     {
       Usage();

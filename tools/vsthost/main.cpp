@@ -6,6 +6,7 @@
 #include "HostAudio.h"
 #include "HostCommand.h"
 #include "HostFiles.h"
+#include "HostRunOptions.h"
 #include "HostText.h"
 #include "core/NumberText.h"
 #include "PluginModule.h"
@@ -27,16 +28,11 @@
 
 namespace
 {
-struct HostOptions
+struct HostOptions : HostRunOptions
 {
   std::string product = "vsthost";
   int version = 1000; // decimal major·10000 + minor·100 + patch
-  double sampleRate = 44100.0;
-  int blockSize = 512;
-  bool useDouble = false;
-  bool logCallbacks = false;
   bool open = true;
-  unsigned varySeed = 0; // non-zero: block lengths vary between 1 and twice the announced size
   const char* entryName = nullptr; // null: VSTPluginMain, else main, as hosts look them up
 };
 
@@ -543,21 +539,15 @@ int main(int argc, char** argv)
   {
     std::string opt = argv[i];
     bool hasValue = i + 1 < argc;
+    if (ReadRunOption(gOptions, argc, argv, i))
+      continue;
     if (opt == "--product" && hasValue)
       gOptions.product = argv[++i];
     else if (opt == "--version" && hasValue)
       gOptions.version = atoi(argv[++i]);
-    else if (opt == "--rate" && hasValue)
-      gOptions.sampleRate = ReadDecimal(argv[++i]);
-    else if (opt == "--block" && hasValue)
-      gOptions.blockSize = atoi(argv[++i]);
-    else if (opt == "--vary" && hasValue)
-      gOptions.varySeed = static_cast<unsigned>(strtoul(argv[++i], nullptr, 10)) | 1u;
     else if (opt == "--entry" && hasValue)
       gOptions.entryName = argv[++i];
-    else if (opt == "--double")
-      gOptions.useDouble = true;
-    else if (opt == "--log" || opt == "--log-callbacks")
+    else if (opt == "--log-callbacks")
       gOptions.logCallbacks = true;
     else if (opt == "--no-open")
       gOptions.open = false;
