@@ -728,6 +728,7 @@ Vst3Result VST3_CALL IEffectVST3::setParamNormalized(Vst3ParamId id, Vst3ParamVa
   else if (mProcessing && (id == kBypassParamId || mProduct->IsAutomatable(static_cast<int>(id))))
   {
     mPending[slot] = x;
+    mAnyPending = true;
     IScopedLock lock(mProduct->Lock());
     if (IEditorView* editor = IsProductParam(id) ? mProduct->Editor() : nullptr)
       editor->ShowParamValue(static_cast<int>(id), x, true);
@@ -783,6 +784,8 @@ Vst3ParamId IEffectVST3::PendingId(int slot) const
 
 void IEffectVST3::TakePendingValues(Vst3ParameterChanges* changes)
 {
+  if (!mAnyPending.exchange(false))
+    return;
   const int32_t queues = changes ? changes->getParameterCount() : 0;
   for (int slot = 0, n = mProduct->ParamCount() + 1; slot < n; ++slot)
   {

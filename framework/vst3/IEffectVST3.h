@@ -234,6 +234,8 @@ private:
   std::atomic<bool> mProcessing{false};
   // One value per product parameter, then the bypass; NaN while none is pending.
   std::unique_ptr<std::atomic<double>[]> mPending;
+  // Set after a value is left pending, so a block without any skips the scan of every slot.
+  std::atomic<bool> mAnyPending{false};
   // The block being processed, for the transport queries; null outside process().
   const Vst3ProcessContext* mContext = nullptr;
   std::atomic<bool> mLatencyRestartPending{false};
