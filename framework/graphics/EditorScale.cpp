@@ -21,12 +21,14 @@ int SnapScalePercent(double factor)
   return best;
 }
 
-bool IsScalePercent(int percent)
+bool IsScalePercent(int percent) { return ScaleIndex(percent) >= 0; }
+
+int ScaleIndex(int percent)
 {
-  for (int p : kScalePercents)
-    if (p == percent)
-      return true;
-  return false;
+  for (int i = 0; i < kScaleCount; ++i)
+    if (kScalePercents[i] == percent)
+      return i;
+  return -1;
 }
 
 int ScaledPixels(int units, int percent)

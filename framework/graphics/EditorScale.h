@@ -16,8 +16,9 @@ constexpr int kScaleCount = 3;
 // The size nearest to `factor` (1.0 is 100 %), ties going to the larger; 0 for a factor that is
 // not a positive number.
 int SnapScalePercent(double factor);
-// Whether `percent` is one of the sizes.
+// Whether `percent` is one of the sizes, and its place in kScalePercents (-1 for none).
 bool IsScalePercent(int percent);
+int ScaleIndex(int percent);
 // `units` of the 100 % layout at `percent`, rounded half up.
 int ScaledPixels(int units, int percent);
 

@@ -49,17 +49,16 @@ constexpr Art kQualityArt = {kQualityId, {"img/orvanne_quality.png", "img/orvann
 constexpr Art kAboutArt = {kAboutId, {"img/orvanne_about.png", "img/orvanne_about@1.5x.png", "img/orvanne_about@2x.png"}};
 constexpr Art kLampOffArt = {kLampOffId, {"img/orvanne_lamp_off.png", "img/orvanne_lamp_off@1.5x.png", "img/orvanne_lamp_off@2x.png"}};
 
-int ScaleIndex(int percent)
+// Which of an Art's names `percent` loads; the 100 % one for a size that is none of them.
+int ArtIndex(int percent)
 {
-  for (int i = 0; i < kScaleCount; ++i)
-    if (kScalePercents[i] == percent)
-      return i;
-  return 0;
+  const int i = ScaleIndex(percent);
+  return i < 0 ? 0 : i;
 }
 
 IBitmapRef Load(IGraphicsBase& editor, const Art& art, int percent, int frames)
 {
-  const int i = ScaleIndex(percent);
+  const int i = ArtIndex(percent);
   return editor.LoadFilmStrip(art.id + kArtIdStep * i, art.names[i], frames);
 }
 
@@ -67,7 +66,7 @@ void AddOrvanneControls(IGraphicsBase& editor, int percent)
 {
   IParameterAccess* params = editor.Params();
   const auto at = [percent](int units) { return ScaledPixels(units, percent); };
-  const int i = ScaleIndex(percent);
+  const int i = ArtIndex(percent);
   editor.SetBackground(kBackgroundArt.id + kArtIdStep * i, kBackgroundArt.names[i]);
 
   const IBitmapRef lever = Load(editor, kSwitchArt, percent, kSwitchFrames);
