@@ -1,5 +1,7 @@
 #include "graphics/IValueEntry.h"
 
+#include <cstring>
+
 #include "controls/IControl.h"
 #include "core/IParameter.h"
 #include "core/NumberText.h"
@@ -69,4 +71,27 @@ IBounds ValueListBounds(const IBounds& rect, size_t longest, int height, int per
   const int w = ScaledPixels(8 * static_cast<int>(longest) + 24, percent);
   const int left = CentreX(rect) - w / 2, top = CentreY(rect);
   return IBounds(left, top, left + w, top + height);
+}
+
+const char* const kScaleMenuTexts[kScaleCount] = {"100 %", "150 %", "200 %"};
+
+IBounds ScaleMenuBounds(int x, int y, int panelWidth, int panelHeight, int height, int percent)
+{
+  size_t longest = 0;
+  for (const char* t : kScaleMenuTexts)
+    if (strlen(t) > longest)
+      longest = strlen(t);
+  const int w = ValueListBounds(IBounds(), longest, height, percent).Width();
+  int left = x + w > panelWidth ? panelWidth - w : x, top = y + height > panelHeight ? panelHeight - height : y;
+  left = left < 0 ? 0 : left;
+  top = top < 0 ? 0 : top;
+  return IBounds(left, top, left + w, top + height);
+}
+
+int ScaleMenuPercent(const char* text)
+{
+  for (int i = 0; i < kScaleCount; ++i)
+    if (!strcmp(text, kScaleMenuTexts[i]))
+      return kScalePercents[i];
+  return 0;
 }

@@ -59,3 +59,12 @@ private:
 // at `percent` they grow with it (`height` is already the panel's).
 IBounds ValueFieldBounds(const IBounds& rect, int percent);
 IBounds ValueListBounds(const IBounds& rect, size_t longest, int height, int percent);
+
+// The size menu's entries, one per size of kScalePercents (EditorScale.h).
+extern const char* const kScaleMenuTexts[];
+// The menu's place for a right click at (x, y) on a panel of `panelWidth` x `panelHeight` at
+// `percent`: as wide as a value list of the same texts and `height` tall, its corner at the
+// click, moved in to fit.
+IBounds ScaleMenuBounds(int x, int y, int panelWidth, int panelHeight, int height, int percent);
+// The size a menu entry's text stands for, 0 for none. The entry of a size is its ScaleIndex.
+int ScaleMenuPercent(const char* text);

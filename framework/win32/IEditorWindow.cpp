@@ -117,8 +117,6 @@ COLORREF ColourRef(const IRgba& c)
   return RGB(c.r & 0xFF, c.g & 0xFF, c.b & 0xFF);
 }
 
-// The size menu's entries, one per size of kScalePercents.
-constexpr const char* kScaleTexts[kScaleCount] = {"100 %", "150 %", "200 %"};
 // The value-entry box's font at 100 %.
 constexpr int kEntryFontSize = 14;
 
@@ -561,29 +559,14 @@ void IEditorWindow::OpenScaleMenu(int x, int y)
 {
   if (mValueEntryBox || !mWindow)
     return;
-  int selected = -1;
-  size_t longest = 0;
-  for (int i = 0; i < kScaleCount; ++i)
-  {
-    if (kScalePercents[i] == ScalePercent())
-      selected = i;
-    if (strlen(kScaleTexts[i]) > longest)
-      longest = strlen(kScaleTexts[i]);
-  }
-  // As wide as a value list of the same texts, its corner at the click, moved in to fit.
-  const IBounds wide = ValueListBounds(IBounds(), longest, ScaledPixels(36 * (kScaleCount + 1), ScalePercent()),
-                                       ScalePercent());
-  const int w = wide.Width(), h = wide.Height();
-  int left = x + w > Width() ? Width() - w : x, top = y + h > Height() ? Height() - h : y;
-  left = left < 0 ? 0 : left;
-  top = top < 0 ? 0 : top;
-  HWND box = static_cast<HWND>(CreateEntryBox("COMBOBOX", CBS_DROPDOWNLIST,
-                                              IBounds(left, top, left + w, top + h), ""));
+  const IBounds at = ScaleMenuBounds(x, y, Width(), Height(),
+                                     ScaledPixels(36 * (kScaleCount + 1), ScalePercent()), ScalePercent());
+  HWND box = static_cast<HWND>(CreateEntryBox("COMBOBOX", CBS_DROPDOWNLIST, at, ""));
   if (!box)
     return;
-  for (const char* t : kScaleTexts)
-    SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
-  SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  for (int i = 0; i < kScaleCount; ++i)
+    SendMessageA(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kScaleMenuTexts[i]));
+  SendMessageA(box, CB_SETCURSEL, static_cast<WPARAM>(ScaleIndex(ScalePercent())), 0);
   mMenuOpen = true;
 }
 
@@ -596,9 +579,8 @@ void IEditorWindow::RunMenuRequest()
   SendMessageA(AsWindow(mValueEntryBox), WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
   text[sizeof text - 1] = 0;
   CloseValueEntry();
-  for (int i = 0; state == EntryCommit && i < kScaleCount; ++i)
-    if (!strcmp(text, kScaleTexts[i]))
-      ChooseScaleFromMenu(kScalePercents[i]);
+  if (state == EntryCommit)
+    ChooseScaleFromMenu(ScaleMenuPercent(text));
   ApplyPendingScale();
   MarkAllDirty();
   InvalidateRect(AsWindow(mWindow), nullptr, FALSE);

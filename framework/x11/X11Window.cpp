@@ -66,9 +66,6 @@ unsigned int ButtonMask(unsigned int button)
 {
   return button == Button1 ? Button1Mask : button == Button3 ? Button3Mask : 0;
 }
-
-// The size menu's entries, one per size of kScalePercents.
-constexpr const char* kScaleTexts[kScaleCount] = {"100 %", "150 %", "200 %"};
 } // namespace
 
 X11Window::X11Window(IGraphicsBase& editor, FreeTypeText& text) : mEditor(editor), mText(text) {}
@@ -373,25 +370,12 @@ void X11Window::OpenScaleMenu(int x, int y)
 {
   if (!mDisplay || !mWindowExists || !mBox || mBox->IsOpen())
     return;
-  int selected = -1;
-  size_t longest = 0;
-  for (int i = 0; i < kScaleCount; ++i)
-  {
-    if (kScalePercents[i] == mEditor.ScalePercent())
-      selected = i;
-    if (strlen(kScaleTexts[i]) > longest)
-      longest = strlen(kScaleTexts[i]);
-  }
-  // As wide as a value list of the same texts, its corner at the click, moved in to fit.
-  const IBounds wide = ValueListBounds(IBounds(0, 0, 0, 0), longest, mBox->ItemHeight() * kScaleCount,
-                                       mEditor.ScalePercent());
-  const int w = wide.Width(), h = wide.Height();
-  const int left = x + w > mEditor.Width() ? mEditor.Width() - w : x;
-  const int top = y + h > mEditor.Height() ? mEditor.Height() - h : y;
-  const IBounds at(left < 0 ? 0 : left, top < 0 ? 0 : top, (left < 0 ? 0 : left) + w, (top < 0 ? 0 : top) + h);
+  const IBounds at = ScaleMenuBounds(x, y, mEditor.Width(), mEditor.Height(),
+                                     mBox->ItemHeight() * kScaleCount, mEditor.ScalePercent());
 
   X11ErrorTrap trap(mDisplay);
-  if (!mBox->OpenList(mCanvas.Handle(), mParentAttributes, at, kScaleTexts, kScaleCount, selected) ||
+  if (!mBox->OpenList(mCanvas.Handle(), mParentAttributes, at, kScaleMenuTexts, kScaleCount,
+                      ScaleIndex(mEditor.ScalePercent())) ||
       trap.Failed())
   {
     mBox->DestroyBox();
@@ -411,9 +395,8 @@ void X11Window::RunMenuRequest()
   mMenuOpen = false;
   const bool picked = mMenuState == EntryCommit;
   mMenuState = EntryIdle;
-  for (int i = 0; picked && i < kScaleCount; ++i)
-    if (!strcmp(text, kScaleTexts[i]))
-      mEditor.ChooseScaleFromMenu(kScalePercents[i]);
+  if (picked)
+    mEditor.ChooseScaleFromMenu(ScaleMenuPercent(text));
   // The panel under the list shows again, at the new size if one was picked.
   mEditor.ApplyPendingScale();
   mEditor.MarkAllDirty();
