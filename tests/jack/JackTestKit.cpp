@@ -15,6 +15,8 @@
 #include <limits>
 #include <thread>
 
+#include "WaitUntil.h"
+
 namespace jacktest
 {
 namespace
@@ -76,14 +78,7 @@ jack_client_t* OpenClient(const char* name)
 
 bool Eventually(const std::function<bool()>& condition, std::chrono::milliseconds patience)
 {
-  const auto end = std::chrono::steady_clock::now() + patience;
-  while (!condition())
-  {
-    if (std::chrono::steady_clock::now() > end)
-      return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
+  return WaitUntil(condition, [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }, patience);
 }
 
 std::string UniqueServerName()
