@@ -11,27 +11,8 @@ shift 5
 runner=("$@")
 mkdir -p "$work"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-# Runs the host; its output without carriage returns. A non-zero exit (an overrun, a failed
-# command) fails the check. The output goes through a file: a wineserver that Wine starts
-# inherits the host's output and lingers after it, and a pipe would wait for it.
-run() {
-    local out rc=0
-    "${runner[@]}" "$host" "$@" >"$work/.host-output" 2>&1 || rc=$?
-    out=$(<"$work/.host-output")
-    out=${out//$'\r'/}
-    [ "$rc" -eq 0 ] || { echo "$out" >&2; fail "host exited with $rc: $*"; }
-    printf '%s\n' "$out"
-}
-
-expect() {
-    local out="$1"; shift
-    local line
-    for line in "$@"; do
-        grep -qxF -- "$line" <<<"$out" || { echo "$out" >&2; fail "missing line '$line'"; }
-    done
-}
+. "$(dirname "$0")/../support/host-checks.sh"
+run() { run_host "$host" "$@"; }
 
 refuse() {
     local out="$1" pattern="$2"

@@ -12,28 +12,10 @@ shift 6
 runner=("$@")
 mkdir -p "$work"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-# Runs a host; its output without carriage returns. A non-zero exit fails the check. The output
-# goes through a file: a wineserver that Wine starts inherits the host's output and lingers after
-# it, and a pipe would wait for it.
-run_host() {
-    local out rc=0
-    "${runner[@]}" "$@" >"$work/.host-output" 2>&1 || rc=$?
-    out=$(<"$work/.host-output")
-    out=${out//$'\r'/}
-    [ "$rc" -eq 0 ] || { echo "$out" >&2; fail "host exited with $rc: $*"; }
-    printf '%s\n' "$out"
-}
+. "$(dirname "$0")/../support/host-checks.sh"
 v3() { run_host "$host3" "${opts3[@]}" "$bundle" "$@"; }
 v2() { run_host "$host2" "${opts2[@]}" "$plugin2" "$@"; }
 opts3=() opts2=()
-expect() {
-    local out="$1"; shift
-    local line
-    for line in "$@"; do
-        grep -qxF -- "$line" <<<"$out" || { echo "$out" >&2; fail "missing line '$line'"; }
-    done
-}
 # The value of "key=value" in the output.
 value_of() { sed -n "s/^$2=//p" <<<"$1" | head -n 1; }
 

@@ -9,7 +9,7 @@ work="$1" host="$2"
 bundle=/usr/lib/vst3/ZamEQ2.vst3
 [ -d "$bundle" ] || { echo "skipped: $bundle is not installed"; exit 77; }
 mkdir -p "$work"
-fail() { echo "FAIL: $*" >&2; exit 1; }
+. "$(dirname "$0")/../support/host-checks.sh"
 # What the peer leaks (its editor keeps allocations it never frees, in a module the host has
 # unloaded by the time LeakSanitizer looks) is not ours to report; every other check stays on.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -20,13 +20,6 @@ run() {
     out=$("$host" "$@" 2>"$work/stderr") || rc=$?
     [ "$rc" -eq 0 ] || { echo "$out"; cat "$work/stderr"; fail "host exited with $rc: $*"; } >&2
     printf '%s\n' "$out"
-}
-expect() {
-    local out="$1"; shift
-    local line
-    for line in "$@"; do
-        grep -qxF -- "$line" <<<"$out" || { echo "$out" >&2; fail "missing line '$line'"; }
-    done
 }
 
 echo "== factory, split instance, parameters"
