@@ -1,6 +1,7 @@
 #include "EditorX11.h"
 
 #include "HostObjects.h"
+#include "ScriptLines.h"
 #include "X11Input.h"
 #include "core/NumberText.h"
 #include "raster/RasterBitmap.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -25,17 +25,6 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSettleTicks = 3;
 // Far beyond any delay seen under full load: only a state that never comes runs into it.
 constexpr std::chrono::seconds kPatience{20};
-
-void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Say(const char* format, ...)
-{
-  va_list args;
-  va_start(args, format);
-  vprintf(format, args);
-  va_end(args);
-  fputc('\n', stdout);
-  fflush(stdout);
-}
 
 // The host's window for the view, which is its frame and its run loop at once.
 class EditorFrame final : public Vst3ViewFrame, public Vst3RunLoop
@@ -416,12 +405,9 @@ bool EditorSession::Screenshot(const std::string& path)
 
 bool EditorSession::Run(const std::string& line, int lineNumber)
 {
-  std::istringstream args(line);
-  std::string op;
-  if (!(args >> op) || op[0] == '#')
+  std::string op, rest;
+  if (!SplitScriptLine(line, op, rest))
     return true;
-  std::string rest;
-  std::getline(args >> std::ws, rest);
   std::istringstream in(rest);
   Display* d = mFrame.mDisplay;
   const Window view = mFrame.Child();

@@ -2,21 +2,9 @@
 
 #include "core/NumberText.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <vector>
-
-void Say(const char* format, ...)
-{
-  va_list args;
-  va_start(args, format);
-  vprintf(format, args);
-  va_end(args);
-  fputc('\n', stdout);
-  fflush(stdout);
-}
 
 bool QueryEditorRect(AEffect* effect, int& width, int& height)
 {
@@ -66,16 +54,6 @@ int ScriptKeyIndex(const std::string& name)
     if (name == names[i])
       return i;
   return -1;
-}
-
-bool SplitScriptLine(const std::string& line, std::string& op, std::string& rest)
-{
-  std::istringstream in(line);
-  if (!(in >> op) || op[0] == '#')
-    return false;
-  rest.clear();
-  std::getline(in >> std::ws, rest);
-  return true;
 }
 
 int RunEditorScript(AEffect* effect, const EditorModeOptions& options, ScriptedEditor& editor)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "EditorMode.h"
+#include "ScriptLines.h"
 
 // One editor mode's window and input.
 class ScriptedEditor
@@ -24,8 +25,6 @@ public:
 // the editor and prints the parameters: 0 when all of it worked, 1 otherwise.
 int RunEditorScript(AEffect* effect, const EditorModeOptions& options, ScriptedEditor& editor);
 
-// One line of the mode's output, flushed at once.
-void Say(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Asks the plug-in for its editor's size and reports it as editor.rect=...; false, with the
 // reason on stderr, when it has none.
 bool QueryEditorRect(AEffect* effect, int& width, int& height);
@@ -39,5 +38,3 @@ bool SendScaleHint(AEffect* effect, const std::string& factor);
 // another name.
 constexpr int kScriptKeyCount = 12;
 int ScriptKeyIndex(const std::string& name);
-// Splits a script line into its action and the rest; false for blank lines and comments.
-bool SplitScriptLine(const std::string& line, std::string& op, std::string& rest);
