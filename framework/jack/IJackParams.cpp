@@ -29,7 +29,9 @@ bool IJackParams::Deliver()
   for (int i = 0, n = ParamCount(); i < n; ++i)
   {
     Mailbox& box = mMailboxes[static_cast<size_t>(i)];
-    if (!box.waiting.exchange(false, std::memory_order_acquire))
+    // A plain load first: most periods bring no edit, and the exchange would take every
+    // mailbox's cache line from the panel's thread each period.
+    if (!box.waiting.load(std::memory_order_relaxed) || !box.waiting.exchange(false, std::memory_order_acquire))
       continue;
     mProduct.SetParameterFromGUI(i, box.normalised.load(std::memory_order_relaxed));
     any = true;
