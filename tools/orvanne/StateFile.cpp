@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 #include "Messages.h"
+#include "core/Platform.h"
 
 namespace
 {
@@ -51,13 +51,8 @@ bool WriteAll(int fd, const uint8_t* data, size_t size)
 
 std::string DefaultStatePath()
 {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  if (config && config[0] == '/')
-    return std::string(config) + "/orvanne/state";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/')
-    return std::string(home) + "/.config/orvanne/state";
-  return std::string();
+  const std::string config = platform::UserConfigDirectory();
+  return config.empty() ? config : config + "/orvanne/state";
 }
 
 StateRead ReadStateFile(const std::string& path, std::vector<uint8_t>& bytes)
