@@ -9,6 +9,7 @@
 #include "BenchSupport.h"
 
 #include "FilterBank.h"
+#include "MatchedFilterBank.h"
 #include "ReferenceCascade.h"
 
 namespace
@@ -105,8 +106,27 @@ void BM_SilentBlockAfterSilence(benchmark::State& state)
   state.counters["ns_per_frame"] = benchmark::Counter(
       double(state.iterations()) * frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+// What a new host rate costs: the plain design of the bank, or (argument 2 or 4) the matched
+// design for High or Best, which the plug-in makes for both whenever the host's rate changes.
+void BM_DesignFilterBank(benchmark::State& state)
+{
+  const int factor = static_cast<int>(state.range(0));
+  FilterBank bank;
+  for (auto _ : state)
+  {
+    if (factor == 1)
+      DesignFilterBank(bank, kRate, 0.5, 0.5);
+    else
+      DesignMatchedFilterBank(bank, kRate, factor, 0.5, 0.5);
+    benchmark::DoNotOptimize(bank.b0);
+    benchmark::ClobberMemory();
+  }
+}
 } // namespace
 
+BENCHMARK(BM_DesignFilterBank)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond)
+    ->ComputeStatistics("min", orvbench::Min);
 BENCHMARK(BM_Reference_Dirty) ORV_BLOCK_SIZES;
 BENCHMARK(BM_Reference_Clean) ORV_BLOCK_SIZES;
 BENCHMARK(BM_SilentBlockAfterSilence)

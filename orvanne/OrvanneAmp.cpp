@@ -5,6 +5,7 @@
 #include <new>
 #include <utility>
 
+#include "MatchedFilterBank.h"
 #include "core/ProductFactory.h"
 
 namespace
@@ -45,7 +46,7 @@ OrvanneAmp::OrvanneAmp()
   SetMotionRate(mDesignRate);
   // A Quality chosen before the host names a rate has its latency, and its filters to run,
   // from the fallback design; a Quality chosen while audio runs allocates nothing.
-  DesignOversampler(mOversampler, mDesignRate);
+  DesignForHostRate();
   ReserveLatency(kMaxOversamplerLatency);
 }
 
@@ -71,8 +72,16 @@ void OrvanneAmp::PrepareProcessing()
   if (mDesignRate == mLastDesignRate)
     return;
   mLastDesignRate = mDesignRate;
-  DesignOversampler(mOversampler, mDesignRate);
+  DesignForHostRate();
   RedesignChain();
+}
+
+void OrvanneAmp::DesignForHostRate()
+{
+  DesignOversampler(mOversampler, mDesignRate);
+  const double low = Param(kLow)->Value(), high = Param(kHigh)->Value();
+  DesignMatchedFilterBank(mMatched[0], mDesignRate, 2, low, high);
+  DesignMatchedFilterBank(mMatched[1], mDesignRate, 4, low, high);
 }
 
 int OrvanneAmp::OversamplingFactor(double quality)
@@ -84,7 +93,17 @@ void OrvanneAmp::RedesignChain()
 {
   mDesignedLow = Param(kLow)->Value();
   mDesignedHigh = Param(kHigh)->Value();
-  DesignFilterBank(mFilters, AmpRate(), mDesignedLow, mDesignedHigh);
+  if (mOversampler.factor == 1)
+  {
+    DesignFilterBank(mFilters, AmpRate(), mDesignedLow, mDesignedHigh);
+  }
+  else
+  {
+    // Matched once per host rate; only the tone controls follow the knobs.
+    mFilters = mMatched[mOversampler.factor == 2 ? 0 : 1];
+    DesignToneLow(mFilters, mDesignedLow, AmpRate());
+    DesignToneHigh(mFilters, mDesignedHigh, AmpRate());
+  }
   SetMotionRate(AmpRate());
   // The new design starts from silence: nothing is left to glide from or switch away from.
   mLow.Snap(mDesignedLow);

@@ -6,7 +6,9 @@
 //
 // Quality, a setting of the instance, runs the whole chain at the host's rate (Normal, the amp
 // as it always was, with no latency) or at two (High) or four (Best) times it, through the
-// Oversampler, whose exact delay in host frames the plug-in reports as its latency.
+// Oversampler, whose exact delay in host frames the plug-in reports as its latency. At High and
+// Best the chain's sections are matched to their host-rate designs (MatchedFilterBank), so that
+// the amp sounds as at Normal, less the aliases.
 //
 // Once the amp is heard (a block has run since it was made, activated or flushed), a change of
 // Level, Drive, Low or High glides to the new value, and a channel switch crossfades between the
@@ -90,6 +92,8 @@ private:
     int faded = 0;
   };
 
+  // Designs the oversampler and the matched banks of High and Best for the host's rate.
+  void DesignForHostRate();
   // Designs the chain for AmpRate() afresh, its memories cleared and its motion ended, and
   // reports the latency.
   void RedesignChain();
@@ -120,5 +124,8 @@ private:
   ChannelSwitch mSwitch;
   FilterBank mFilters = {};
   FilterBank mIncoming = {};
+  // The banks High (2x) and Best (4x) start from, designed once per host rate: matching them
+  // takes too long for a Quality change, which may come in the audio callback.
+  FilterBank mMatched[2] = {};
   Oversampler mOversampler = {};
 };

@@ -9,7 +9,9 @@
 #include <limits>
 
 #include "DspTestSupport.h"
+#include "BiquadFit.h"
 #include "FilterBank.h"
+#include "MatchedFilterBank.h"
 
 namespace
 {
@@ -207,6 +209,51 @@ TEST(FilterDesign, ToneControlGainsAtTheirFrequencies)
 // Nyquist; designed as written the shelf gets a pole outside the unit circle and the Dirty
 // channel runs away to Inf, and just below Nyquist the peak and the low-pass come out NaN. Every
 // section must be stable and the chain finite at every rate.
+// Given the response of a section at its own rate, the fit finds that section again, from a
+// start elsewhere; the low corners at high rates are where the solver's columns are nearly
+// parallel.
+TEST(FilterDesign, BiquadFitFindsTheSectionWhoseResponseItIsGiven)
+{
+  const struct
+  {
+    FilterKind kind;
+    double f0, bandwidth, gainDb, rate, startF0;
+  } table[] = {
+      {FilterKind::LowPass, 650.0, 1.4, 0.0, 88200.0, 2000.0},
+      {FilterKind::HighShelf, 3100.0, 0.0, 18.9, 176400.0, 9000.0},
+      {FilterKind::Peaking, 60.0, 1.0, 19.0, 192000.0, 200.0},
+      {FilterKind::HighPass, 120.0, 1.4, 0.0, 384000.0, 730.0},
+  };
+  for (const auto& t : table)
+  {
+    SCOPED_TRACE(testing::Message() << t.f0 << " Hz at " << t.rate);
+    FilterBank f{};
+    DesignSection(f, t.kind, 0, t.f0, t.bandwidth, t.gainDb, t.rate);
+    DesignSection(f, t.kind, 1, t.startF0, t.bandwidth, t.gainDb, t.rate);
+    const BiquadCoefficients given = {f.b0[0], f.b1[0], f.b2[0], f.a1[0], f.a2[0]};
+    const BiquadCoefficients start = {f.b0[1], f.b1[1], f.b2[1], f.a1[1], f.a2[1]};
+    FitGrid grid;
+    double hz[kFitPoints];
+    for (int i = 0; i < kFitPoints; ++i)
+      hz[i] = 10.0 * std::pow(2000.0, static_cast<double>(i) / (kFitPoints - 1));
+    SetFitFrequencies(grid, hz, t.rate);
+    std::complex<double> wanted[kFitPoints];
+    for (int i = 0; i < kFitPoints; ++i)
+    {
+      grid.weight[i] = 1.0;
+      wanted[i] = BiquadResponse(given, grid.z1[i], grid.z2[i]);
+    }
+    BiquadCoefficients fitted = start;
+    ASSERT_TRUE(FitBiquad(grid, wanted, start, fitted));
+    EXPECT_LT(FitError(grid, wanted, fitted), 1e-12);
+    EXPECT_NEAR(fitted.a1, given.a1, 1e-7);
+    EXPECT_NEAR(fitted.a2, given.a2, 1e-7);
+    // Starting from the answer there is nothing closer to find, and the start stays.
+    EXPECT_FALSE(FitBiquad(grid, wanted, given, fitted));
+  }
+}
+
+// The same holds for the banks matched for High and Best (host rate times 2 and 4).
 class RateSweep : public ::testing::TestWithParam<double>
 {
 };
@@ -214,29 +261,36 @@ class RateSweep : public ::testing::TestWithParam<double>
 TEST_P(RateSweep, EverySectionStableAndLoudInputStaysFinite)
 {
   const double rate = GetParam();
-  FilterBank f;
-  DesignFilterBank(f, rate, 1.0, 1.0);
-  for (int k : dsptest::kUsedBiquads)
-    EXPECT_LT(PoleRadius(f, k), 1.0) << "section " << k;
-  for (int i = 0; i < 3; ++i)
+  for (int factor : {1, 2, 4})
   {
-    EXPECT_LT(std::fabs(f.poleA.a[i]), 1.0);
-    EXPECT_LT(std::fabs(f.poleB.a[i]), 1.0);
-  }
-
-  const std::vector<double> in = dsptest::TestSignal(20000, 4.0);
-  std::vector<double> out0(in.size()), out1(in.size());
-  for (AmpChannel channel : {AmpChannel::Dirty, AmpChannel::Clean})
-  {
-    const AmpSettings s{channel, LevelGain(1.0), 1.0};
-    ProcessAmpBlock(f, s, in.data(), in.data(), out0.data(), out1.data(), int(in.size()));
-    double peak = 0.0;
-    for (double v : out0)
+    SCOPED_TRACE(testing::Message() << "factor " << factor);
+    FilterBank f;
+    if (factor == 1)
+      DesignFilterBank(f, rate, 1.0, 1.0);
+    else
+      DesignMatchedFilterBank(f, rate, factor, 1.0, 1.0);
+    for (int k : dsptest::kUsedBiquads)
+      EXPECT_LT(PoleRadius(f, k), 1.0) << "section " << k;
+    for (int i = 0; i < 3; ++i)
     {
-      ASSERT_TRUE(std::isfinite(v));
-      peak = std::max(peak, std::fabs(v));
+      EXPECT_LT(std::fabs(f.poleA.a[i]), 1.0);
+      EXPECT_LT(std::fabs(f.poleB.a[i]), 1.0);
     }
-    EXPECT_LT(peak, 1000.0) << (channel == AmpChannel::Dirty ? "Dirty" : "Clean");
+
+    const std::vector<double> in = dsptest::TestSignal(20000, 4.0);
+    std::vector<double> out0(in.size()), out1(in.size());
+    for (AmpChannel channel : {AmpChannel::Dirty, AmpChannel::Clean})
+    {
+      const AmpSettings s{channel, LevelGain(1.0), 1.0};
+      ProcessAmpBlock(f, s, in.data(), in.data(), out0.data(), out1.data(), int(in.size()));
+      double peak = 0.0;
+      for (double v : out0)
+      {
+        ASSERT_TRUE(std::isfinite(v));
+        peak = std::max(peak, std::fabs(v));
+      }
+      EXPECT_LT(peak, 1000.0) << (channel == AmpChannel::Dirty ? "Dirty" : "Clean");
+    }
   }
 }
 

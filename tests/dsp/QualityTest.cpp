@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -221,6 +222,62 @@ TEST(Quality, MeasuredDelayIsTheReportedLatency)
       for (size_t i = settled; i < in.size(); i += 97)
         ASSERT_EQ(bypassed[i], in[i - size_t(latency)]) << i;
     }
+}
+
+// The response of an impulse response at one frequency, in dB.
+double ResponseDb(const std::vector<double>& impulse, double hz, double rate)
+{
+  const std::complex<double> step = std::polar(1.0, -2.0 * kPi * hz / rate);
+  std::complex<double> sum = 0.0, turn = 1.0;
+  for (double h : impulse)
+  {
+    sum += h * turn;
+    turn *= step;
+  }
+  return 20.0 * std::log10(std::abs(sum));
+}
+
+// High and Best sound as Normal, less the aliases: quiet, where the clippers are linear, the Clean
+// channel's response stays within 1 dB of Normal's from 50 Hz to 10 kHz. The Drive values are the
+// ends, the factory Clean program and the default; around Drive 0.3 the two paths of the Clean
+// channel cancel near 900 Hz by up to 40 dB, a notch whose bottom no other design hits exactly.
+// Measured largest differences (dB, on a twelfth-octave grid), High / Best:
+//   44.1 kHz  Drive 0: 0.25 / 0.26   0.1: 0.34 / 0.36   0.5: 0.31 / 0.30   1: 0.14 / 0.20
+//   48 kHz    Drive 0: 0.22 / 0.23   0.1: 0.31 / 0.33   0.5: 0.27 / 0.26   1: 0.12 / 0.17
+// The plain designs at the high rates were up to 2.6 / 3.2 dB off (at 10 kHz; in the notch at
+// Drive 0.5, 1.8 / 2.5 dB).
+TEST(Quality, CleanSoundsAsAtNormalWhenQuiet)
+{
+  constexpr int kLength = 16384;
+  std::vector<double> impulse(kLength, 0.0);
+  impulse[0] = 1e-5;
+  for (double rate : {44100.0, 48000.0})
+    for (float quality : {kHigh, kBest})
+      for (float drive : {0.0f, 0.1f, 0.5f, 1.0f})
+      {
+        SCOPED_TRACE(testing::Message() << rate << " Hz, quality " << quality << ", drive " << drive);
+        Instance normal(rate), oversampled(rate);
+        for (Instance* plug : {&normal, &oversampled})
+        {
+          plug->e->setParameter(plug->e, 4, 0.0f); // Clean
+          plug->e->setParameter(plug->e, 1, drive);
+        }
+        oversampled.e->setParameter(oversampled.e, 5, quality);
+        const std::vector<double> reference = normal.Run(impulse);
+        std::vector<double> matched = oversampled.Run(impulse);
+        matched.erase(matched.begin(), matched.begin() + oversampled.e->initialDelay);
+        double worst = 0.0, worstHz = 0.0;
+        for (double hz = 50.0; hz <= 10000.0; hz *= std::pow(2.0, 1.0 / 12.0))
+        {
+          const double difference = ResponseDb(matched, hz, rate) - ResponseDb(reference, hz, rate);
+          if (std::fabs(difference) > std::fabs(worst))
+          {
+            worst = difference;
+            worstHz = hz;
+          }
+        }
+        EXPECT_LT(std::fabs(worst), 1.0) << "at " << worstHz << " Hz";
+      }
 }
 
 // Normal is the amp as it always was: after High and Best and back, the output is bit for bit a
