@@ -14,9 +14,24 @@ using Response = std::array<Complex, kFitPoints>;
 constexpr double kFitLowestHz = 10.0;
 // The top of every fit, as a share of the host's rate (0.45: 19.8 kHz at 44.1 kHz).
 constexpr double kFitTopShare = 0.45;
-// Up to here the fits count fully; above, a hundredth.
-constexpr double kFitBandHz = 12000.0;
-constexpr double kLooseWeight = 0.01;
+// How much each band counts. Most where the Clean channel's two paths cancel (the notch runs
+// from 830 to 1040 Hz with Drive, up to 40 dB deep): there the smallest difference between the
+// paths shows. Less in the top octave, and little above 20 kHz, which the oversampler's filters
+// keep flat but nobody hears.
+struct BandWeight
+{
+  double upToHz, weight;
+};
+constexpr BandWeight kBandWeights[] = {
+    {600.0, 1.0}, {1300.0, 20.0}, {12000.0, 1.0}, {20000.0, 0.3}, {INFINITY, 0.01}};
+
+double FitWeight(double hz)
+{
+  const BandWeight* band = kBandWeights;
+  while (hz > band->upToHz)
+    ++band;
+  return band->weight;
+}
 
 // The clip stage's linear part: SoftClip's slope at zero, and the Clean gain at the default Drive.
 constexpr double kSoftClipSlope = 5.0;
@@ -103,7 +118,7 @@ void DesignMatchedFilterBank(FilterBank& bank, double hostRate, int factor, doub
   SetFitFrequencies(m.hostGrid, hz, hostRate);
   SetFitFrequencies(m.ampGrid, hz, rate);
   for (int i = 0; i < kFitPoints; ++i)
-    m.ampGrid.weight[i] = hz[i] <= kFitBandHz ? 1.0 : kLooseWeight;
+    m.ampGrid.weight[i] = FitWeight(hz[i]);
 
   // The clip path: ahead by the one-poles' extra lag, and their differences taken up at its end.
   const double extraLag = 0.5 * (factor - 1);

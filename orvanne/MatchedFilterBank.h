@@ -6,16 +6,17 @@
 // frequency axis less, so the host-rate low-passes' zeros at the host's half rate, which take
 // 2-3 dB off 10 kHz, are gone. The one-pole sections lag more, by (factor - 1) / 2 samples of
 // the high rate, than the bilinear ones around them; the Clean channel's two paths nearly cancel
-// around 900 Hz, and that shift of their phases moves the notch there by up to 2.5 dB.
+// around 900 Hz, and that shift of their phases made the notch there up to 6.6 dB (High) and
+// 13 dB (Best) shallower than at Normal. Matched, the quiet Clean response stays within 0.6 dB
+// of Normal's below 10 kHz at every setting (tests/dsp/QualityTest.cpp).
 //
 // So every chain of biquads between the clippers is fitted (BiquadFit), section by section, to
 // the host-rate chain: each section to what the chain up to it should give over what the
 // sections before it already give, so that each takes up what the earlier fits left. The clip
 // path's first section leads by the one-poles' extra lag, and its last section takes up the
 // difference the one-poles leave: A0's, and that of B0's high-passed part through the clipper's
-// slope at zero, at the default Drive. The fits weigh the band up to 12 kHz; above it they are
-// kept only loosely, and what lies above the host's half rate, which only clipper products
-// reach, stays free: the decimator removes it.
+// slope at zero, at the default Drive. The fits weigh most the band where the Clean channel's
+// paths cancel, less the top octave, and little what lies above 20 kHz.
 //
 // The tone controls (sections 8 and 10) keep their plain designs at the high rate: they are
 // redesigned while they glide, too often for a fit, and at their centre they are flat at every

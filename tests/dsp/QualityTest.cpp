@@ -238,34 +238,48 @@ double ResponseDb(const std::vector<double>& impulse, double hz, double rate)
 }
 
 // High and Best sound as Normal, less the aliases: quiet, where the clippers are linear, the Clean
-// channel's response stays within 1 dB of Normal's from 50 Hz to 10 kHz. The Drive values are the
-// ends, the factory Clean program and the default; around Drive 0.3 the two paths of the Clean
-// channel cancel near 900 Hz by up to 40 dB, a notch whose bottom no other design hits exactly.
-// Measured largest differences (dB, on a twelfth-octave grid), High / Best:
-//   44.1 kHz  Drive 0: 0.25 / 0.26   0.1: 0.34 / 0.36   0.5: 0.31 / 0.30   1: 0.14 / 0.20
-//   48 kHz    Drive 0: 0.22 / 0.23   0.1: 0.31 / 0.33   0.5: 0.27 / 0.26   1: 0.12 / 0.17
-// The plain designs at the high rates were up to 2.6 / 3.2 dB off (at 10 kHz; in the notch at
-// Drive 0.5, 1.8 / 2.5 dB).
+// channel's response stays within 1 dB of Normal's from 50 Hz to 10 kHz, at every Drive and at
+// the ends of the tone controls. The hardest place is the notch near 900 Hz where the channel's
+// two paths cancel, by up to 40 dB around Drive 0.3. Measured largest differences (dB, every
+// twelfth of an octave), High / Best, over every Drive:
+//   44.1 kHz  tone centred 0.26 / 0.33, High at an end 0.48 / 0.55
+//   48 kHz    tone centred 0.20 / 0.25, High at an end 0.39 / 0.44
+// The plain designs at the high rates were up to 6.6 / 13.1 dB off in the notch (Drive 0.3) and
+// 2.3 / 2.8 dB at 10 kHz.
 TEST(Quality, CleanSoundsAsAtNormalWhenQuiet)
 {
-  constexpr int kLength = 16384;
-  std::vector<double> impulse(kLength, 0.0);
+  struct Setting
+  {
+    float drive, low, high;
+  };
+  std::vector<Setting> settings;
+  for (int step = 0; step <= 20; ++step)
+    settings.push_back({0.05f * static_cast<float>(step), 0.5f, 0.5f});
+  for (Setting tone : {Setting{0.5f, 0.0f, 0.5f}, Setting{0.5f, 1.0f, 0.5f}, Setting{0.5f, 0.5f, 0.0f},
+                       Setting{0.5f, 0.5f, 1.0f}})
+    settings.push_back(tone);
+
+  std::vector<double> impulse(16384, 0.0);
   impulse[0] = 1e-5;
   for (double rate : {44100.0, 48000.0})
     for (float quality : {kHigh, kBest})
-      for (float drive : {0.0f, 0.1f, 0.5f, 1.0f})
+      for (const Setting& setting : settings)
       {
-        SCOPED_TRACE(testing::Message() << rate << " Hz, quality " << quality << ", drive " << drive);
+        SCOPED_TRACE(testing::Message() << rate << " Hz, quality " << quality << ", drive "
+                                        << setting.drive << ", low " << setting.low << ", high "
+                                        << setting.high);
         Instance normal(rate), oversampled(rate);
         for (Instance* plug : {&normal, &oversampled})
         {
           plug->e->setParameter(plug->e, 4, 0.0f); // Clean
-          plug->e->setParameter(plug->e, 1, drive);
+          plug->e->setParameter(plug->e, 1, setting.drive);
+          plug->e->setParameter(plug->e, 2, setting.low);
+          plug->e->setParameter(plug->e, 3, setting.high);
         }
         oversampled.e->setParameter(oversampled.e, 5, quality);
-        const std::vector<double> reference = normal.Run(impulse);
-        std::vector<double> matched = oversampled.Run(impulse);
-        matched.erase(matched.begin(), matched.begin() + oversampled.e->initialDelay);
+        // Whole responses: the latency only turns their phases, and cutting it off would cut off
+        // the leading half of the oversampler's symmetric impulse response.
+        const std::vector<double> reference = normal.Run(impulse), matched = oversampled.Run(impulse);
         double worst = 0.0, worstHz = 0.0;
         for (double hz = 50.0; hz <= 10000.0; hz *= std::pow(2.0, 1.0 / 12.0))
         {
