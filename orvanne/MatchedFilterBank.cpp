@@ -128,16 +128,19 @@ void DesignMatchedFilterBank(FilterBank& bank, double hostRate, int factor, doub
   {
     const Complex zHost = m.hostGrid.z1[i], zAmp = m.ampGrid.z1[i];
     lead[i] = std::polar(1.0, extraLag * m.ampGrid.theta[i]);
-    const Complex lowPass = OnePoleResponse(host.poleA, 0, zHost) / OnePoleResponse(bank.poleA, 0, zAmp);
-    const Complex clipHost = 1.0 + kSoftClipSlope * gain * (1.0 - OnePoleResponse(host.poleB, 0, zHost));
-    const Complex clipAmp = 1.0 + kSoftClipSlope * gain * (1.0 - OnePoleResponse(bank.poleB, 0, zAmp));
-    last[i] = lowPass * clipHost / clipAmp / lead[i];
+    const Complex lowPass =
+        OnePoleResponse(host.poleA, 0, zHost) / OnePoleResponse(bank.poleA, 0, zAmp);
+    // u plus the clipper's slope times u's high-passed part, B0 taking the low part out.
+    auto clip = [&](const OnePoleBank& b, Complex z) {
+      return 1.0 + kSoftClipSlope * gain * (1.0 - OnePoleResponse(b, 0, z));
+    };
+    last[i] = lowPass * clip(host.poleB, zHost) / clip(bank.poleB, zAmp) / lead[i];
   }
   FitChain(m, {kInputLowPass, kClipLowPass, kClipShelf}, lead, last);
 
   const Response ones = Ones();
   FitChain(m, {kCleanHighPass, kCleanLowPass, kCleanShelf}, ones, ones);
-  FitChain(m, {11, 12, 13, 14, 15, 16, 17, 18}, ones, ones);
+  FitChain(m, {11, 12, 13, 14, 15, 16, 17, 18}, ones, ones); // the voicing equaliser
   // Dirty only: the high-gain stage's band in front of its clipper, and its shelf after.
   FitChain(m, {kHighGainHighPass, kHighGainLowPass}, ones, ones);
   FitChain(m, {kHighGainShelf}, ones, ones);
