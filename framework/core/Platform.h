@@ -69,9 +69,28 @@ void RegisterResource(int id, const char* type, const unsigned char* data, size_
 std::string UserConfigDirectory();
 // The path separator of file names here.
 char PathSeparator();
-// Makes the directory `path` (its parent must exist); true when it exists afterwards.
+// The file primitives below answer failure with errno saying why, as the C library does, on
+// Windows too.
+
+// Makes the directory `path` (its parent must exist), private to the user natively; true when it
+// exists afterwards.
 bool MakeDirectory(const std::string& path);
 // Puts the file `from` in the place of `to` in one step, replacing what was there: a reader sees
 // either the old file or the new one, never a part.
 bool MoveFileOver(const std::string& from, const std::string& to);
+
+// Creates the file `path` for writing in binary, failing when anything by that name exists (a
+// link included); it may be read and written by whoever the umask allows a new file. A C library
+// descriptor not inherited by child processes, or -1.
+int CreateNewFile(const std::string& path);
+// Writes some of `size` bytes to `fd`: how many, or -1. An interrupted call is retried.
+long WriteSome(int fd, const void* data, size_t size);
+// Flushes what was written to `fd` down to the disk.
+bool FlushFile(int fd);
+bool CloseFile(int fd);
+bool RemoveFile(const std::string& path);
+// Flushes the directory's entries, so that a file just renamed into it keeps its new name after a
+// power cut. Best effort: a file system may not support it, and on Windows the rename itself is
+// written through.
+void FlushDirectory(const std::string& path);
 } // namespace platform

@@ -1,8 +1,11 @@
 #include "Platform.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -128,12 +131,53 @@ char PathSeparator() { return '/'; }
 
 bool MakeDirectory(const std::string& path)
 {
+  if (mkdir(path.c_str(), 0700) == 0)
+    return true;
+  const int error = errno;
   struct stat st;
-  return mkdir(path.c_str(), 0700) == 0 || (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+  if (stat(path.c_str(), &st) != 0)
+  {
+    errno = error;
+    return false;
+  }
+  if (S_ISDIR(st.st_mode))
+    return true;
+  errno = ENOTDIR;
+  return false;
 }
 
 bool MoveFileOver(const std::string& from, const std::string& to)
 {
   return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+int CreateNewFile(const std::string& path)
+{
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+long WriteSome(int fd, const void* data, size_t size)
+{
+  for (;;)
+  {
+    const ssize_t n = write(fd, data, size);
+    if (n >= 0 || errno != EINTR)
+      return n;
+  }
+}
+
+bool FlushFile(int fd) { return fsync(fd) == 0; }
+
+bool CloseFile(int fd) { return close(fd) == 0; }
+
+bool RemoveFile(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+void FlushDirectory(const std::string& path)
+{
+  const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return;
+  fsync(fd);
+  close(fd);
 }
 } // namespace platform

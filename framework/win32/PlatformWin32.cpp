@@ -2,6 +2,12 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <new>
 
 static_assert(sizeof(CRITICAL_SECTION) <= 64, "the lock storage must hold a critical section");
@@ -75,16 +81,81 @@ std::string UserConfigDirectory()
 
 char PathSeparator() { return '\\'; }
 
+namespace
+{
+// What the C library sets errno to for the Windows error `code`, for the calls it does not wrap.
+int ErrnoFor(DWORD code)
+{
+  switch (code)
+  {
+  case ERROR_FILE_NOT_FOUND:
+  case ERROR_PATH_NOT_FOUND:
+  case ERROR_INVALID_DRIVE:
+    return ENOENT;
+  case ERROR_ACCESS_DENIED:
+  case ERROR_SHARING_VIOLATION:
+  case ERROR_LOCK_VIOLATION:
+  case ERROR_WRITE_PROTECT:
+    return EACCES;
+  case ERROR_FILE_EXISTS:
+  case ERROR_ALREADY_EXISTS:
+    return EEXIST;
+  case ERROR_DISK_FULL:
+  case ERROR_HANDLE_DISK_FULL:
+    return ENOSPC;
+  case ERROR_FILENAME_EXCED_RANGE:
+    return ENAMETOOLONG;
+  case ERROR_NOT_SAME_DEVICE:
+    return EXDEV;
+  default:
+    return EIO;
+  }
+}
+} // namespace
+
 bool MakeDirectory(const std::string& path)
 {
   if (CreateDirectoryA(path.c_str(), nullptr))
     return true;
+  const DWORD error = GetLastError();
   const DWORD attributes = GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+  {
+    errno = ErrnoFor(error);
+    return false;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+    return true;
+  errno = ENOTDIR;
+  return false;
 }
 
 bool MoveFileOver(const std::string& from, const std::string& to)
 {
-  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  errno = ErrnoFor(GetLastError());
+  return false;
 }
+
+int CreateNewFile(const std::string& path)
+{
+  return _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+}
+
+long WriteSome(int fd, const void* data, size_t size)
+{
+  // _write takes an unsigned int count; a larger buffer goes in several calls.
+  const size_t count = std::min<size_t>(size, 1u << 30);
+  return _write(fd, data, static_cast<unsigned>(count));
+}
+
+bool FlushFile(int fd) { return _commit(fd) == 0; }
+
+bool CloseFile(int fd) { return _close(fd) == 0; }
+
+bool RemoveFile(const std::string& path) { return _unlink(path.c_str()) == 0; }
+
+// MoveFileOver writes the rename through to the disk before it returns.
+void FlushDirectory(const std::string&) {}
 } // namespace platform
