@@ -2,9 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <vector>
 
+#include "core/AtomicFile.h"
 #include "core/Platform.h"
 
 namespace
@@ -116,18 +116,5 @@ bool UserSettings::Write(const char* key, int value) const
   char entry[64];
   std::snprintf(entry, sizeof entry, "%s=%d\n", key, value);
   text += entry;
-
-  // Beside the file, so that the replacement stays on one file system; unique per writer.
-  char suffix[48];
-  std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(std::random_device()()));
-  const std::string temporary = mPath + suffix;
-  FILE* f = std::fopen(temporary.c_str(), "wb");
-  if (!f)
-    return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  ok = std::fclose(f) == 0 && ok;
-  ok = ok && platform::MoveFileOver(temporary, mPath);
-  if (!ok)
-    std::remove(temporary.c_str());
-  return ok;
+  return WriteFileAtomically(mPath, text.data(), text.size());
 }

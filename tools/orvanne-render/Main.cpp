@@ -107,8 +107,8 @@ bool FindPlugin(const Options& options, std::string& path)
               kPluginFileName);
 }
 
-// Like mkdir -p; an existing directory is fine.
-bool MakeDirectories(const std::string& dir)
+// Like mkdir -p (an existing directory is fine), naming the part of the path that failed.
+bool MakeOutputDirectories(const std::string& dir)
 {
   for (size_t at = 1; at <= dir.size(); ++at)
   {
@@ -163,7 +163,7 @@ int RunDemo(PluginLibrary& library, const Options& options)
   for (const auto& r : renders)
     if (!CheckOutputPath(r.path, {}, options.force))
       return kExitFailed;
-  if (!MakeDirectories(options.demoDir) || !WriteDemoInput(di))
+  if (!MakeOutputDirectories(options.demoDir) || !WriteDemoInput(di))
     return kExitFailed;
   // The DI's level leaves both presets' peaks below full scale, so the renders take the DI's
   // 24-bit samples.
@@ -263,7 +263,7 @@ int main(int argc, char** argv)
   if (!PlanJobs(options, settings, jobs))
     return kExitFailed;
   const bool anyUsable = std::any_of(jobs.begin(), jobs.end(), [](const Job& job) { return job.usable; });
-  if (anyUsable && !options.outDir.empty() && !MakeDirectories(options.outDir))
+  if (anyUsable && !options.outDir.empty() && !MakeOutputDirectories(options.outDir))
     return kExitFailed;
 
   if (options.list && !ListPlugin(library, settings))

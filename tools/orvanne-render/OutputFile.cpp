@@ -1,15 +1,12 @@
 #include "OutputFile.h"
 
-#include "Paths.h"
 #include "Report.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -48,22 +45,6 @@ int ClaimSlot(const char* path, size_t size)
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-std::string DirectoryOf(const std::string& path)
-{
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos)
-    return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-mode_t CreationMode()
-{
-  // What open(..., 0666) would give: mkstemp() itself always creates 0600.
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
-}
 } // namespace
 
 bool CheckOutputPath(const std::string& path, const std::vector<std::string>& inputs, bool force)
@@ -92,56 +73,45 @@ OutputFile::~OutputFile() { Discard(); }
 
 bool OutputFile::Create(const std::string& finalPath)
 {
+  Discard();
   mFinalPath = finalPath;
-  std::string pattern = DirectoryOf(finalPath) + "/." + BaseName(finalPath) + ".XXXXXX";
-  if (pattern.size() >= sizeof gPending[0].path)
-    return Fail("cannot write '%s': the path is too long", finalPath.c_str());
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  mFd = mkstemp(name.data());
-  if (mFd < 0)
+  if (!mFile.Create(finalPath))
     return Fail("cannot write '%s': %s", finalPath.c_str(), strerror(errno));
-  mTempPath = name.data();
-  mSlot = ClaimSlot(name.data(), name.size());
-  fchmod(mFd, CreationMode());
+  const std::string& temporary = mFile.TemporaryPath();
+  if (temporary.size() >= sizeof gPending[0].path)
+  {
+    mFile.Discard();
+    return Fail("cannot write '%s': the path is too long", finalPath.c_str());
+  }
+  mSlot = ClaimSlot(temporary.c_str(), temporary.size() + 1);
   return true;
+}
+
+bool OutputFile::Write(const std::vector<unsigned char>& bytes)
+{
+  if (mFile.Write(bytes.data(), bytes.size()))
+    return true;
+  Fail("cannot write '%s': %s", mFinalPath.c_str(), strerror(errno));
+  Discard();
+  return false;
 }
 
 bool OutputFile::Commit()
 {
-  if (mFd < 0)
+  if (mFile.Descriptor() < 0)
     return false;
-  int err = fsync(mFd) == 0 ? 0 : errno;
-  if (close(mFd) != 0 && err == 0)
-    err = errno;
-  mFd = -1;
-  if (err != 0)
-  {
-    Fail("cannot write '%s': %s", mFinalPath.c_str(), strerror(err));
-    Discard();
-    return false;
-  }
-  if (rename(mTempPath.c_str(), mFinalPath.c_str()) != 0)
-  {
+  const bool committed = mFile.Commit();
+  if (!committed)
     Fail("cannot write '%s': %s", mFinalPath.c_str(), strerror(errno));
-    Discard();
-    return false;
-  }
   ReleaseSlot();
-  mTempPath.clear();
-  return true;
+  return committed;
 }
 
 void OutputFile::Discard()
 {
-  if (mFd >= 0)
-    close(mFd);
-  mFd = -1;
-  // Unlinked before the slot is given up, so that a signal in between cannot miss the file.
-  if (!mTempPath.empty())
-    unlink(mTempPath.c_str());
+  // The file is removed before its slot is given up, so that a signal in between cannot miss it.
+  mFile.Discard();
   ReleaseSlot();
-  mTempPath.clear();
 }
 
 void OutputFile::ReleaseSlot()
@@ -162,17 +132,5 @@ void OutputFile::RemovePendingFromSignal()
 bool WriteWholeFile(const std::string& path, const std::vector<unsigned char>& bytes)
 {
   OutputFile file;
-  if (!file.Create(path))
-    return false;
-  size_t done = 0;
-  while (done < bytes.size())
-  {
-    ssize_t n = write(file.Descriptor(), bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return Fail("cannot write '%s': %s", path.c_str(), strerror(errno));
-    done += static_cast<size_t>(n);
-  }
-  return file.Commit();
+  return file.Create(path) && file.Write(bytes) && file.Commit();
 }

@@ -1,10 +1,11 @@
 #pragma once
-// Output files appear whole or not at all: everything is written to a temporary file in the
-// output's own directory (so the final rename stays on one file system) and renamed into place
-// only once complete.
+// Output files appear whole or not at all, through the core's AtomicFile; a signal that ends the
+// program removes the temporary files still being written.
 
 #include <string>
 #include <vector>
+
+#include "core/AtomicFile.h"
 
 // How many outputs may be written at once (one per render running in parallel, and the
 // files saved besides).
@@ -24,9 +25,12 @@ public:
 
   // Creates the temporary file for `finalPath`; prints the reason on failure.
   bool Create(const std::string& finalPath);
-  int Descriptor() const { return mFd; }
+  int Descriptor() const { return mFile.Descriptor(); }
+  // Appends `bytes`; prints the reason on failure.
+  bool Write(const std::vector<unsigned char>& bytes);
 
-  // Flushes, closes and renames the temporary file to its final name.
+  // Flushes, closes and renames the temporary file to its final name; prints the reason on
+  // failure.
   bool Commit();
 
   // Removes the temporary files being written, from a signal handler.
@@ -36,10 +40,9 @@ private:
   void Discard();
   void ReleaseSlot();
 
-  int mFd = -1;
-  std::string mTempPath;
+  AtomicFile mFile;
   std::string mFinalPath;
-  int mSlot = -1; // where a signal handler finds mTempPath; -1: none
+  int mSlot = -1; // where a signal handler finds the temporary file; -1: none
 };
 
 // Writes `bytes` to `path` through an OutputFile.

@@ -1,52 +1,19 @@
 #include "StateFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "Messages.h"
+#include "core/AtomicFile.h"
 #include "core/Platform.h"
 
 namespace
 {
 // Far above any state the product writes; a larger file is not one.
 constexpr size_t kMaxStateBytes = 1 << 20;
-
-std::string Directory(const std::string& path)
-{
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos)
-    return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool MakeDirectories(const std::string& dir)
-{
-  struct stat st;
-  if (stat(dir.c_str(), &st) == 0)
-    return S_ISDIR(st.st_mode);
-  if (!MakeDirectories(Directory(dir)))
-    return false;
-  return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size)
-{
-  while (size > 0)
-  {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0)
-      return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
 } // namespace
 
 std::string DefaultStatePath()
@@ -93,23 +60,10 @@ StateRead ReadStateFile(const std::string& path, std::vector<uint8_t>& bytes)
 
 bool WriteStateFile(const std::string& path, const std::vector<uint8_t>& bytes, bool makeDirectory)
 {
-  const std::string dir = Directory(path);
+  const std::string dir = DirectoryOf(path);
   if (makeDirectory && !MakeDirectories(dir))
     return Fail("cannot make the directory '%s' for the state: %s", dir.c_str(), std::strerror(errno));
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkostemp(temporary.data(), O_CLOEXEC);
-  if (fd < 0)
+  if (!WriteFileAtomically(path, bytes.data(), bytes.size()))
     return Fail("cannot save the state to '%s': %s", path.c_str(), std::strerror(errno));
-  // Written and flushed to the disk before it takes the name, so the name never points at a
-  // file that is not whole.
-  const bool written = WriteAll(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
-  const int writeError = errno;
-  const bool closed = close(fd) == 0;
-  if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0)
-  {
-    const int error = written && closed ? errno : writeError;
-    unlink(temporary.c_str());
-    return Fail("cannot save the state to '%s': %s", path.c_str(), std::strerror(error));
-  }
   return true;
 }
