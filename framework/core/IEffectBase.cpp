@@ -306,14 +306,21 @@ bool IEffectBase::SendMidiListToHost(const GrowBuffer& messages)
 void IEffectBase::SetParameterFromGUI(int index, double normalised)
 {
   TracePoint("IEffectBase::SetParameterFromGUI", __LINE__, "%d:%f", index, normalised);
-  IScopedLock lock(mLock);
-  IParameter* param = Param(index);
-  if (!param)
+  // A position that is no number would stay in the parameter and silence the processing.
+  if (!std::isfinite(normalised))
     return;
-  param->SetFromNormalized(normalised);
-  NoteValuesEdited();
+  {
+    IScopedLock lock(mLock);
+    IParameter* param = Param(index);
+    if (!param)
+      return;
+    param->SetFromNormalized(normalised);
+    NoteValuesEdited();
+    ParamChanged(index);
+  }
+  // Told outside the lock: a host's handler may wait for its audio thread, which would be
+  // waiting for this lock to start its block.
   ReportParamToHost(index, normalised);
-  ParamChanged(index);
 }
 
 void IEffectBase::DefineParams(const ParamDef* defs, int count)

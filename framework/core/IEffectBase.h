@@ -179,7 +179,8 @@ public:
   // the inputs and back.
   void SetBypassed(bool bypassed);
   bool Bypassed() const override { return mBypass.Bypassed(); }
-  // The host is told the normalised value the editor produced, not the value after rounding.
+  // The host is told the normalised value the editor produced, not the value after rounding,
+  // once the plug-in lock is released. A position that is not finite changes nothing.
   void SetParameterFromGUI(int index, double normalised) override;
   // Callers hold the plug-in lock.
   void SyncEditorFromParams();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -74,12 +75,14 @@ TEST(IEffectBase, SetParameterFromGUIStoresRoundedReportsUnrounded)
   EXPECT_EQ(effect.changed, (std::vector<int>{1, 0}));
 }
 
-TEST(IEffectBase, SetParameterFromGUIIgnoresIndicesOutsideTheList)
+TEST(IEffectBase, SetParameterFromGUIIgnoresIndicesOutsideTheListAndNonFinitePositions)
 {
   TestEffect effect;
   DefineLevelAndChannel(effect);
   for (int index : {-1, 2, 1000})
     effect.SetParameterFromGUI(index, 0.9);
+  for (double position : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+    effect.SetParameterFromGUI(0, position);
   EXPECT_TRUE(effect.reported.empty());
   EXPECT_TRUE(effect.changed.empty());
   EXPECT_EQ(effect.Param(0)->Value(), 0.5);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "VstTestSupport.h"
+#include "WaitUntil.h"
 
 #ifdef ORV_TEST_PRODUCT
 #include "ProductEffect.h"
@@ -59,6 +60,35 @@ std::vector<double> ChunkValues(const void* data, VstIntPtr size)
   return v;
 }
 } // namespace
+
+// A host that hands automation to its audio engine and waits for the engine's block inside
+// audioMasterAutomate: the block must not wait for the edit that is waiting for it.
+TEST(Threads, EditorEditsReachAHostThatWaitsForItsAudioThread)
+{
+  RecordingHost host;
+  EffectPtr e(CreateTestEffect());
+  Dispatch(e.get(), effOpen);
+  std::vector<float> in(64, 0.5f), out(64);
+  float* ins[] = {in.data(), in.data()};
+  float* outs[] = {out.data(), out.data()};
+  std::atomic<bool> blockDone(false);
+  bool blockDoneInsideReport = false;
+  std::thread audio;
+  host.duringCall = [&](VstInt32 opcode) {
+    if (opcode != audioMasterAutomate)
+      return;
+    audio = std::thread([&] {
+      e->processReplacing(e.get(), ins, outs, 64);
+      blockDone = true;
+    });
+    blockDoneInsideReport = WaitUntil([&] { return blockDone.load(); }, [] { std::this_thread::yield(); });
+  };
+  AdaptorOf(e.get())->Product()->SetParameterFromGUI(0, 0.25);
+  audio.join();
+  host.duringCall = nullptr;
+  EXPECT_TRUE(blockDoneInsideReport);
+  EXPECT_EQ(host.Count(audioMasterAutomate), 1);
+}
 
 TEST(Threads, SavedChunksNeverMixTwoLoads)
 {

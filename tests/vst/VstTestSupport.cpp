@@ -39,7 +39,14 @@ VstIntPtr VSTCALLBACK RecordingHost::Callback(AEffect* /*effect*/, VstInt32 opco
   RecordingHost* h = gHost;
   if (!h)
     return 0;
+  std::unique_lock<std::mutex> hold(h->recording);
   h->calls.push_back({opcode, index, value, opt, ptr != nullptr});
+  if (h->duringCall)
+  {
+    hold.unlock();
+    h->duringCall(opcode);
+    hold.lock();
+  }
   switch (opcode)
   {
   case audioMasterGetProductString:

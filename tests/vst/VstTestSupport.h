@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,11 @@ struct RecordingHost
   std::vector<HostCallRecord> calls;
   std::vector<std::vector<unsigned char>> midiSent; // status, data1, data2, deltaFrames low byte
   std::vector<SentEvents> eventLists;
+  // Runs inside every call after it is recorded, as a host's own handling would.
+  std::function<void(VstInt32 opcode)> duringCall;
+  // Hosts take calls from several threads at once (an editor's edits on its own thread, the
+  // audio thread's events); the record is kept whole under this.
+  std::mutex recording;
 
   RecordingHost();
   ~RecordingHost();
