@@ -486,8 +486,13 @@ void IEffectBase::StoreCurrentPreset(const char* name)
 
 void IEffectBase::KeepEditsInCurrentPreset()
 {
-  if (mValuesBelongToPreset)
-    StoreCurrentPreset(nullptr);
+  if (!mValuesBelongToPreset)
+    return;
+  StoreCurrentPreset(nullptr);
+  // An unused slot that keeps the edits is a program from now on: loaded again it must give them
+  // back, not capture whatever values are current by then.
+  if (IPresetSlot* slot = mPresets.Get(mCurrentPreset))
+    slot->used = true;
 }
 
 

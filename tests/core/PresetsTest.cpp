@@ -101,6 +101,22 @@ TEST_F(Presets, FillingAnUnusedSlotReplacesValuesStoredIntoIt)
   }
 }
 
+// The adaptors' program change: the edits go into the current program, then the other loads.
+TEST_F(Presets, EditsOfAnUnusedProgramSurviveSwitchingAwayAndBack)
+{
+  const auto selectProgram = [&](int index) {
+    effect.KeepEditsInCurrentPreset();
+    ASSERT_TRUE(effect.LoadPreset(index));
+  };
+  effect.SetParameterFromGUI(0, 0.2);
+  selectProgram(1);
+  effect.SetParameterFromGUI(0, 0.9);
+  selectProgram(0);
+  EXPECT_EQ(effect.Param(0)->Value(), 0.2);
+  selectProgram(1);
+  EXPECT_EQ(effect.Param(0)->Value(), 0.9);
+}
+
 TEST_F(Presets, LoadingOutsideTheListChangesNothing)
 {
   for (int index : {-1, 16, 99})
