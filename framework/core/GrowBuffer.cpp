@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -68,4 +69,13 @@ void* GrowBuffer::Resize(int n, bool allowShrink)
   }
   mSize = n;
   return Data();
+}
+
+void GrowBuffer::Swap(GrowBuffer& other)
+{
+  std::swap(mData, other.mData);
+  std::swap(mGranularity, other.mGranularity);
+  std::swap(mCapacity, other.mCapacity);
+  std::swap(mSize, other.mSize);
+  std::swap(mMinCapacity, other.mMinCapacity);
 }

@@ -21,6 +21,8 @@ public:
   // obtained the buffer is left exactly as it was and null is returned. A negative n is refused
   // the same way.
   void* Resize(int n, bool allowShrink = true);
+  // Exchanges the two buffers' storage and sizes; allocates nothing.
+  void Swap(GrowBuffer& other);
 
   template <class T> T* As() { return static_cast<T*>(Data()); }
   template <class T> const T* As() const { return static_cast<const T*>(Data()); }

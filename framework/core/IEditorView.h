@@ -10,6 +10,8 @@ public:
 
   // Mirrors a parameter value into every control bound to it. Runs on whatever thread the host
   // changes parameters on, under the plug-in lock; the draw pass runs concurrently without it.
+  // It waits for no slow work of the editor's: a panel being rebuilt at another size holds the
+  // editor's lock only to swap the new controls in, and they show the values mirrored meanwhile.
   virtual void ShowParamValue(int paramIndex, double value, bool normalised) = 0;
   virtual void PrepareSurfaces() = 0;
   virtual int Width() const = 0;

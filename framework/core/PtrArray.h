@@ -76,6 +76,9 @@ public:
     mBuf.Resize(0);
   }
 
+  // Exchanges the two lists' elements without allocating.
+  void Swap(PtrArray& other) { mBuf.Swap(other.mBuf); }
+
 private:
   GrowBuffer mBuf;
 };

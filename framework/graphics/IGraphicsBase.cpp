@@ -6,6 +6,7 @@
 #include "core/IParameter.h"
 #include "core/UserSettings.h"
 
+#include <cmath>
 #include <vector>
 
 IGraphicsBase::IGraphicsBase(IParameterAccess* params, int width, int height, int frameRate)
@@ -31,8 +32,8 @@ int IGraphicsBase::AddControl(IControl* control)
   if (control)
     control->SetGraphics(this);
   IScopedLock hold(mControlsLock);
-  mControls.Add(control);
-  return mControls.Count() - 1;
+  mAddTo->Add(control);
+  return mAddTo->Count() - 1;
 }
 
 void IGraphicsBase::SetBackground(int id, const char* name)
@@ -41,7 +42,7 @@ void IGraphicsBase::SetBackground(int id, const char* name)
   IControl* background = new IBitmapControl(mParams, 0, 0, -1, ref, BlendOpaque);
   background->SetGraphics(this);
   IScopedLock hold(mControlsLock);
-  mControls.Insert(0, background);
+  mAddTo->Insert(0, background);
   mHasBackground = true;
 }
 
@@ -121,10 +122,13 @@ bool IGraphicsBase::ApplyPendingScale()
 
 void IGraphicsBase::RebuildAt(int percent)
 {
-  // What a double click restores survives the rebuild: the new controls are shown the old
-  // defaults first, then the current values.
+  // The new controls take over what the old ones showed: the default a double click restores,
+  // then the value, unless the host mirrored a newer one while the panel was built.
   const int paramCount = mParams ? mParams->ParamCount() : 0;
-  std::vector<double> defaults(size_t(paramCount > 0 ? paramCount : 0), -1.0);
+  const size_t params = size_t(paramCount > 0 ? paramCount : 0);
+  std::vector<double> defaults(params, -1.0);
+  std::vector<double> values(params, 0.0);
+  std::vector<double> mirrored(params, std::nan(""));
   {
     IScopedLock hold(mControlsLock);
     for (int i = 0; i < mControls.Count(); ++i)
@@ -132,28 +136,42 @@ void IGraphicsBase::RebuildAt(int percent)
       const IControl* control = mControls.Get(i);
       const int param = control->ParamIdx();
       if (param >= 0 && param < paramCount && defaults[size_t(param)] < 0.0)
+      {
         defaults[size_t(param)] = control->DefaultValue();
+        values[size_t(param)] = control->Value();
+      }
     }
+    mMirroredMeanwhile.swap(mirrored);
   }
   mBuiltPercent = percent;
   const int width = ScaledPixels(mBaseWidth, percent), height = ScaledPixels(mBaseHeight, percent);
   if (width != mWidth || height != mHeight || mControls.Count() > 0)
     ResizeEditor(width, height);
-  IScopedLock hold(mControlsLock);
+  // The artwork is decoded and the controls are made without the lock, which the host's
+  // parameter changes wait for, on its audio thread too; they are swapped in under it.
+  PtrArray<IControl> built;
+  mAddTo = &built;
   mHasBackground = false;
   if (mBuilder)
   {
     ArtworkSizeChanged(percent);
     mBuilder(*this, percent);
   }
-  for (int i = 0; i < paramCount; ++i)
+  mAddTo = &mControls;
   {
-    if (defaults[size_t(i)] < 0.0)
-      continue;
-    ShowParamValue(i, defaults[size_t(i)], true);
-    ShowParamValue(i, mParams->NormalisedValue(i), true);
+    IScopedLock hold(mControlsLock);
+    mControls.Swap(built);
+    mMirroredMeanwhile.swap(mirrored);
+    for (int i = 0; i < paramCount; ++i)
+    {
+      const size_t p = size_t(i);
+      if (defaults[p] < 0.0)
+        continue;
+      ShowParamValue(i, defaults[p], true);
+      ShowParamValue(i, std::isnan(mirrored[p]) ? values[p] : mirrored[p], true);
+    }
+    MarkAllDirty();
   }
-  MarkAllDirty();
 }
 
 bool IGraphicsBase::DrawFrame(const IBitmapRef& bitmap, const IBounds& dest, int frame,
@@ -175,6 +193,8 @@ void IGraphicsBase::ShowParamValue(int paramIndex, double value, bool normalised
       return;
     value = param->ToNormalized(value);
   }
+  if (paramIndex >= 0 && size_t(paramIndex) < mMirroredMeanwhile.size())
+    mMirroredMeanwhile[size_t(paramIndex)] = value;
   const int n = mControls.Count();
   for (int i = 0; i < n; ++i)
   {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "core/IEditorView.h"
 #include "core/Platform.h"
@@ -173,9 +174,16 @@ private:
   void RebuildAt(int percent);
 
   // Held while the control list changes and while values are mirrored into it, which the
-  // plug-in does from whatever thread the host sets parameters on.
+  // plug-in does from whatever thread the host sets parameters on, its audio thread among them:
+  // never held for long work such as decoding the artwork.
   IRecursiveLock mControlsLock;
   PtrArray<IControl> mControls;
+  // Where AddControl and SetBackground put controls: the list shown, or while the panel is being
+  // rebuilt the new list, which only the rebuilding thread touches until it replaces the shown one.
+  PtrArray<IControl>* mAddTo = &mControls;
+  // While the panel is being rebuilt, the last value mirrored meanwhile for each parameter (NaN:
+  // none), for the new controls; empty otherwise.
+  std::vector<double> mMirroredMeanwhile;
   PanelBuilder mBuilder = nullptr;
   // The host hints from its threads, the screen and the player from the window's: the choice is
   // made under its own lock, never held while the panel is rebuilt.

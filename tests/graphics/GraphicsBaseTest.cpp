@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "EditorTestKit.h"
@@ -40,6 +41,20 @@ private:
   std::string* mLog;
   char mTag;
 };
+
+// A panel of two knobs, on parameters 0 and 1, over the background. `gDuringBuild` runs after
+// the background is made, where a host's thread gets in while the artwork is being decoded.
+std::function<void()> gDuringBuild;
+
+void BuildTwoKnobs(IGraphicsBase& editor, int)
+{
+  editor.SetBackground(102, "img/background.png");
+  if (gDuringBuild)
+    gDuringBuild();
+  const IBitmapRef knob = editor.LoadFilmStrip(101, "img/knob.png", 65);
+  editor.AddControl(new IKnobMultiControl(editor.Params(), 177, 29, 0, knob));
+  editor.AddControl(new IKnobMultiControl(editor.Params(), 217, 29, 1, knob));
+}
 
 class GraphicsBaseTest : public testing::Test
 {
@@ -346,6 +361,36 @@ TEST_F(GraphicsBaseTest, ResizeDestroysControlsReleasesCaptureAndTellsThePlugIn)
   EXPECT_EQ(plug.editorRect, std::make_pair(500, 400));
   gfx->PointerUp(110, 110, left);
   ASSERT_EQ(plug.events.size(), 1u); // the begin of the press; no release reached a control
+}
+
+TEST_F(GraphicsBaseTest, RebuiltControlsKeepTheirDefaultsAndShowTheValuesMirroredDuringTheBuild)
+{
+  gfx->BuildPanel(BuildTwoKnobs);
+  gfx->ShowParamValue(0, 0.2, true);
+  gfx->ShowParamValue(1, 0.3, true);
+  plug.Param(0)->SetFromNormalized(0.6);
+  gfx->ShowParamValue(0, 0.6, true);
+  // The host's value reaches the editor while the new panel is built, before it is stored (a
+  // host value is mirrored first; a VST 3 one reaches the store on the next audio block).
+  gDuringBuild = [this] { gfx->ShowParamValue(1, 0.9, true); };
+  gfx->OfferPlayerScale(150);
+  gDuringBuild = nullptr;
+
+  ASSERT_EQ(gfx->ScalePercent(), 150);
+  ASSERT_EQ(gfx->ControlCount(), 3);
+  const struct
+  {
+    int param;
+    double defaultValue;
+    double value;
+  } cases[] = {{0, 0.2, 0.6}, {1, 0.3, 0.9}};
+  for (const auto& c : cases)
+  {
+    const IControl* knob = gfx->Control(1 + c.param);
+    ASSERT_EQ(knob->ParamIdx(), c.param);
+    EXPECT_DOUBLE_EQ(knob->DefaultValue(), c.defaultValue) << c.param;
+    EXPECT_DOUBLE_EQ(knob->Value(), c.value) << c.param;
+  }
 }
 
 TEST_F(GraphicsBaseTest, RunsDefaultToOpaqueLines)
