@@ -25,11 +25,6 @@
 
 namespace
 {
-VstIntPtr VSTCALLBACK QuietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
-{
-  return opcode == audioMasterVersion ? 2400 : 0;
-}
-
 std::vector<uint32_t> Surface(IGraphicsBase* editor)
 {
   const uint32_t* p = editor->SurfacePixels();
@@ -49,10 +44,7 @@ TEST(PanelConcurrency, DrawingWhileTheHostAutomatesAndProcesses)
 {
   ProductPlugin amp(QuietHost);
   AEffect* fx = amp.Effect();
-  fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
-  fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, 48000.0f);
-  fx->dispatcher(fx, effSetBlockSize, 0, 64, nullptr, 0.0f);
-  fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
+  amp.Resume(48000.0f, 64);
   IGraphicsBase* editor = amp.Editor();
   ASSERT_NE(editor, nullptr);
   ASSERT_NE(editor->SurfacePixels(), nullptr);

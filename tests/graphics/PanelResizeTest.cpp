@@ -47,11 +47,6 @@ IGraphicsRaster* CreatePlatformEditor(IParameterAccess* params, int width, int h
 
 namespace
 {
-VstIntPtr VSTCALLBACK QuietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
-{
-  return opcode == audioMasterVersion ? 2400 : 0;
-}
-
 const IControl* ControlOf(const IGraphicsBase& editor, int param)
 {
   for (int i = 0; i < editor.ControlCount(); ++i)
@@ -67,10 +62,7 @@ TEST(PanelResize, HostAutomationNeverWaitsForTheArtworkAndReachesTheRebuiltKnob)
 {
   ProductPlugin amp(QuietHost);
   AEffect* fx = amp.Effect();
-  fx->dispatcher(fx, effOpen, 0, 0, nullptr, 0.0f);
-  fx->dispatcher(fx, effSetSampleRate, 0, 0, nullptr, 48000.0f);
-  fx->dispatcher(fx, effSetBlockSize, 0, 64, nullptr, 0.0f);
-  fx->dispatcher(fx, effMainsChanged, 0, 1, nullptr, 0.0f);
+  amp.Resume(48000.0f, 64);
   IGraphicsBase* editor = amp.Editor();
   ASSERT_NE(editor, nullptr);
 

@@ -11,11 +11,6 @@
 
 namespace
 {
-VstIntPtr VSTCALLBACK QuietHost(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
-{
-  return opcode == audioMasterVersion ? kVstVersion : 0;
-}
-
 constexpr int kWidth = 432, kHeight = 357;
 
 // The library's load hook records its module; here the program is the module.
