@@ -102,6 +102,8 @@ void IEffectVST::BeginHostGesture(int index)
 void IEffectVST::ReportParamToHost(int index, double normalised)
 {
   HostCall(audioMasterAutomate, index, 0, nullptr, static_cast<float>(normalised));
+  // The core reports an editor's edit after it released the lock.
+  AnnounceLatencyChange();
 }
 
 void IEffectVST::EndHostGesture(int index)
@@ -206,8 +208,14 @@ void IEffectVST::UpdateEditorRect(int width, int height)
 void IEffectVST::LatencyChanged(int samples)
 {
   mEffect.initialDelay = samples;
+  mLatencyUnannounced = true;
+}
+
+void IEffectVST::AnnounceLatencyChange()
+{
   // Hosts read initialDelay again only when resuming or when told the record changed.
-  HostCall(audioMasterIOChanged, 0, 0, nullptr, 0.0f);
+  if (mLatencyUnannounced.exchange(false))
+    HostCall(audioMasterIOChanged, 0, 0, nullptr, 0.0f);
 }
 
 bool IEffectVST::SendMidiToHost(const IMidiMessage& msg)
@@ -307,15 +315,18 @@ void VSTCALLBACK IEffectVST::VSTSetParameter(AEffect* effect, VstInt32 index, fl
   if (!std::isfinite(value))
     return;
   double x = value < 0.0f ? 0.0 : value > 1.0f ? 1.0 : static_cast<double>(value);
-  IScopedLock lock(plug->mProduct->Lock());
-  IParameter* param = plug->mProduct->Param(index);
-  if (!param)
-    return;
-  if (IEditorView* editor = plug->mProduct->Editor())
-    editor->ShowParamValue(index, x, true);
-  param->SetFromNormalized(x);
-  plug->mProduct->NoteValuesEdited();
-  plug->mProduct->ParamChanged(index);
+  {
+    IScopedLock lock(plug->mProduct->Lock());
+    IParameter* param = plug->mProduct->Param(index);
+    if (!param)
+      return;
+    if (IEditorView* editor = plug->mProduct->Editor())
+      editor->ShowParamValue(index, x, true);
+    param->SetFromNormalized(x);
+    plug->mProduct->NoteValuesEdited();
+    plug->mProduct->ParamChanged(index);
+  }
+  plug->AnnounceLatencyChange();
 }
 
 // ---- Dispatcher ----
@@ -335,6 +346,7 @@ VstIntPtr VSTCALLBACK IEffectVST::VSTDispatcher(AEffect* effect, VstInt32 opcode
     lock.Leave();
     if (opcode == effEditIdle && plug->mProduct->Editor())
       plug->mProduct->Editor()->IdleEditorWindow();
+    plug->AnnounceLatencyChange();
     return 0;
   }
   plug->mProduct->TracePoint("IEffectVST::VSTDispatcher", __LINE__, "%d(%s):%d:%d", opcode, "", index,
@@ -348,6 +360,7 @@ VstIntPtr VSTCALLBACK IEffectVST::VSTDispatcher(AEffect* effect, VstInt32 opcode
   }
   VstIntPtr result = plug->Dispatch(opcode, index, value, ptr, opt);
   lock.Leave();
+  plug->AnnounceLatencyChange();
   return result;
 }
 

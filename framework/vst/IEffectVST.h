@@ -4,6 +4,8 @@
 // knows opcodes. The record lives inside the instance and its `object` field points back to it,
 // which is how every static callback finds its instance.
 
+#include <atomic>
+
 #include "core/IChunkBuffer.h"
 #include "core/IEffectBase.h"
 #include "vst/VstAbi.h"
@@ -33,6 +35,8 @@ public:
   // Adds effFlagsHasEditor only for an editor that can open a window on this platform.
   void EditorAttached(IEditorView* editor) override;
   void UpdateEditorRect(int width, int height) override;
+  // The record takes the latency at once; the host is told once the plug-in lock is released,
+  // at the end of the call into the plug-in that changed it (see AnnounceLatencyChange).
   void LatencyChanged(int samples) override;
   bool SendMidiToHost(const IMidiMessage& msg) override;
   bool SendMidiListToHost(const GrowBuffer& messages) override;
@@ -75,6 +79,10 @@ private:
   VstIntPtr PinProperties(VstPinProperties* pin, int index, int count, const char* format);
   void ApplySpeakerCount(const VstSpeakerArrangement* arrangement, bool inputs);
   void SetEditorRectFromEditor();
+  // Sends the audioMasterIOChanged a latency change owes, with the plug-in lock released: a host
+  // may answer it by stopping its audio engine and waiting for the block in progress, and that
+  // block waits for the plug-in lock.
+  void AnnounceLatencyChange();
 
   IEffectBase* mProduct;
   ERect mEditorRect = {};
@@ -84,6 +92,7 @@ private:
   VstSpeakerArrangement mInputArrangement;
   VstSpeakerArrangement mOutputArrangement;
   bool mHostSetupDone = false;
+  std::atomic<bool> mLatencyUnannounced{false};
   // What effGetChunk handed out last, which the host reads until its next call.
   IChunkBuffer mProgramChunk;
   IChunkBuffer mBankChunk;

@@ -90,6 +90,56 @@ TEST(Threads, EditorEditsReachAHostThatWaitsForItsAudioThread)
   EXPECT_EQ(host.Count(audioMasterAutomate), 1);
 }
 
+// The same host told that the latency changed: it stops its engine and waits for the block in
+// progress inside audioMasterIOChanged, whichever call into the plug-in changed the latency.
+TEST(Threads, LatencyChangesReachAHostThatWaitsForItsAudioThread)
+{
+  const std::vector<unsigned char> chunk = StateChunk({0.2, 0.5, 0.5, 0.5, 1.0});
+  const struct
+  {
+    const char* name;
+    void (*change)(AEffect* e, const std::vector<unsigned char>& state);
+  } changes[] = {
+    {"editor", [](AEffect* e, const std::vector<unsigned char>&) { AdaptorOf(e)->Product()->SetParameterFromGUI(0, 0.3); }},
+    {"setParameter", [](AEffect* e, const std::vector<unsigned char>&) { e->setParameter(e, 0, 0.4f); }},
+    {"effSetChunk",
+     [](AEffect* e, const std::vector<unsigned char>& state) {
+       Dispatch(e, effSetChunk, 0, VstIntPtr(state.size()), const_cast<unsigned char*>(state.data()));
+     }},
+  };
+  for (const auto& c : changes)
+  {
+    RecordingHost host;
+    TestEffect::Options options;
+    options.latencyParam = 0;
+    EffectPtr e(CreateTestEffect(options));
+    Dispatch(e.get(), effOpen);
+    std::vector<float> in(64, 0.5f), out(64);
+    float* ins[] = {in.data(), in.data()};
+    float* outs[] = {out.data(), out.data()};
+    std::atomic<bool> blockDone(false);
+    bool blockDoneInsideCall = false;
+    std::thread audio;
+    host.duringCall = [&](VstInt32 opcode) {
+      if (opcode != audioMasterIOChanged)
+        return;
+      audio = std::thread([&] {
+        e->processReplacing(e.get(), ins, outs, 64);
+        blockDone = true;
+      });
+      blockDoneInsideCall = WaitUntil([&] { return blockDone.load(); }, [] { std::this_thread::yield(); });
+    };
+    host.calls.clear();
+    c.change(e.get(), chunk);
+    ASSERT_TRUE(audio.joinable()) << c.name;
+    audio.join();
+    host.duringCall = nullptr;
+    EXPECT_TRUE(blockDoneInsideCall) << c.name;
+    EXPECT_EQ(host.Count(audioMasterIOChanged), 1) << c.name;
+    EXPECT_EQ(e->initialDelay, EffectOf(e.get())->Latency()) << c.name;
+  }
+}
+
 TEST(Threads, SavedChunksNeverMixTwoLoads)
 {
   RecordingHost host;

@@ -89,7 +89,8 @@ VstIntPtr VSTCALLBACK RecordingHost::Callback(AEffect* /*effect*/, VstInt32 opco
 
 TestEffect::TestEffect(const Options& o)
   : IEffectBase(5, o.channelIO, o.presets, o.effectName, o.productName, o.makerName, o.vendorVersion,
-               FourCC("bwov"), FourCC("Bwrt"), 0, o.doesMidi, o.doesStateChunks, false)
+               FourCC("bwov"), FourCC("Bwrt"), 0, o.doesMidi, o.doesStateChunks, false),
+    mLatencyParam(o.latencyParam)
 {
   const char* names[] = {"Level", "Drive", "Low", "High"};
   for (int i = 0; i < 4; ++i)
@@ -112,6 +113,8 @@ void TestEffect::ParamChanged(int index)
 {
   IEffectBase::ParamChanged(index);
   events.push_back("param " + std::to_string(index));
+  if (index == mLatencyParam && Latency() != static_cast<int>(Param(index)->Value() * 100.0))
+    ApplyLatency(static_cast<int>(Param(index)->Value() * 100.0));
 }
 
 void TestEffect::ActivationChanged(bool active)

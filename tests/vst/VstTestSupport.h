@@ -79,6 +79,8 @@ public:
     const char* makerName = "Bellwright";
     const char* productName = "";
     int vendorVersion = 0x10000;
+    // A parameter whose value, times 100, is the latency (as a quality setting changes it); -1: none.
+    int latencyParam = -1;
   };
 
   explicit TestEffect(const Options& options);
@@ -88,6 +90,9 @@ public:
   void ActivationChanged(bool active) override;
 
   std::vector<std::string> events; // "prepare", "param N", "active 0/1"
+
+private:
+  int mLatencyParam;
 };
 
 // The options the next CreateTestEffect passes to the factory.
