@@ -215,10 +215,13 @@ Vst3Result VST3_CALL IEffectVST3::activateBus(Vst3MediaType type, Vst3BusDirecti
 
 Vst3Result VST3_CALL IEffectVST3::setActive(Vst3Bool state)
 {
-  IScopedLock lock(mProduct->Lock());
-  mProduct->ActivationChanged(state != 0);
-  if (!state)
-    mProduct->PrepareProcessing();
+  {
+    IScopedLock lock(mProduct->Lock());
+    mProduct->ActivationChanged(state != 0);
+    if (!state)
+      mProduct->PrepareProcessing();
+  }
+  FlushPendingRestart();
   return kVst3ResultOk;
 }
 
@@ -340,12 +343,15 @@ Vst3Result VST3_CALL IEffectVST3::setupProcessing(Vst3ProcessSetup& setup)
 {
   if (canProcessSampleSize(setup.symbolicSampleSize) != kVst3ResultOk)
     return kVst3ResultFalse;
-  IScopedLock lock(mProduct->Lock());
-  // A rate of zero, below zero or not a number cannot design a filter; the last one stays.
-  if (std::isfinite(setup.sampleRate) && setup.sampleRate > 0.0)
-    mProduct->StoreSampleRate(setup.sampleRate);
-  mProduct->ApplyBlockSize(setup.maxSamplesPerBlock);
-  mProduct->PrepareProcessing();
+  {
+    IScopedLock lock(mProduct->Lock());
+    // A rate of zero, below zero or not a number cannot design a filter; the last one stays.
+    if (std::isfinite(setup.sampleRate) && setup.sampleRate > 0.0)
+      mProduct->StoreSampleRate(setup.sampleRate);
+    mProduct->ApplyBlockSize(setup.maxSamplesPerBlock);
+    mProduct->PrepareProcessing();
+  }
+  FlushPendingRestart();
   return kVst3ResultOk;
 }
 
@@ -887,6 +893,8 @@ void IEffectVST3::ReportParamToHost(int index, double normalised)
 {
   if (mHandler)
     mHandler->performEdit(static_cast<Vst3ParamId>(index), normalised);
+  // The core reports an editor's edit after it released the lock.
+  FlushPendingRestart();
 }
 
 void IEffectVST3::EndHostGesture(int index)
@@ -938,11 +946,7 @@ void IEffectVST3::UpdateEditorRect(int width, int height)
     mAttachedView->RequestSize(width, height);
 }
 
-void IEffectVST3::LatencyChanged(int)
-{
-  mLatencyRestartPending = true;
-  FlushPendingRestart();
-}
+void IEffectVST3::LatencyChanged(int) { mLatencyRestartPending = true; }
 
 void IEffectVST3::FlushPendingRestart()
 {

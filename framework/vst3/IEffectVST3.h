@@ -163,8 +163,10 @@ public:
   void EditorAttached(IEditorView* editor) override;
   // Asks the frame of the open view for the editor's new size.
   void UpdateEditorRect(int width, int height) override;
-  // Tells the host through restartComponent, at once on a user-interface thread; a change made
-  // inside process() is told at the view's next timer tick or the next controller call.
+  // Tells the host through restartComponent at the end of the call that changed it, once the
+  // plug-in lock is released: a host may answer by stopping processing and waiting for the block
+  // in progress, which waits for that lock. A change made inside process() is told at the view's
+  // next timer tick or the next controller call.
   void LatencyChanged(int samples) override;
   // There is no event bus: nothing to send MIDI on.
   bool SendMidiToHost(const IMidiMessage& msg) override;

@@ -5,12 +5,15 @@
 
 #include <OrvVersion.h>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include "Vst3TestHost.h"
+#include "WaitUntil.h"
 #include "VstAbi.h"
 #include "vst3/Vst3Text.h"
 
@@ -718,6 +721,52 @@ TEST_F(Modules, LatencyFollowsQualityAndIsAnnounced)
   EXPECT_EQ(handler.restarts.size(), 1u) << "announced from inside process()";
   ASSERT_EQ(controller->setParamNormalized(0, 0.5), kVst3ResultOk);
   EXPECT_EQ(handler.restarts, (std::vector<int32_t>{kVst3LatencyChanged, kVst3LatencyChanged}));
+}
+
+// A host that answers restartComponent by stopping processing and waiting for the block in
+// progress: the block must not wait for the call that announced the latency.
+TEST_F(Modules, LatencyChangesReachAHostThatWaitsForItsAudioThread)
+{
+  MakeInstance();
+  const Vst3ParamId quality = 5;
+  std::vector<std::vector<float>> in(2, std::vector<float>(64)), out = in;
+  std::atomic<bool> blockDone{false};
+  bool blockDoneInsideRestart = false;
+  std::thread audio;
+  handler.duringRestart = [&] {
+    blockDone = false;
+    audio = std::thread([&] {
+      Process(in, out, 64, nullptr);
+      blockDone = true;
+    });
+    blockDoneInsideRestart = WaitUntil([&] { return blockDone.load(); }, [] { std::this_thread::yield(); });
+  };
+  TestStream high;
+  const struct
+  {
+    const char* name;
+    std::function<void()> change;
+  } changes[] = {
+    {"controller", [&] { controller->setParamNormalized(quality, 0.5); }},
+    {"state saved", [&] {
+       component->getState(&high);
+       controller->setParamNormalized(quality, 0.0);
+     }},
+    {"state restored", [&] {
+       high.position = 0;
+       component->setState(&high);
+     }},
+  };
+  for (const auto& c : changes)
+  {
+    const size_t before = handler.restarts.size();
+    blockDoneInsideRestart = false;
+    c.change();
+    ASSERT_EQ(handler.restarts.size(), before + 1) << c.name;
+    audio.join();
+    EXPECT_TRUE(blockDoneInsideRestart) << c.name;
+  }
+  handler.duringRestart = nullptr;
 }
 
 // A mono track: one buffer each way, as the VST 2 build plays a mono arrangement.

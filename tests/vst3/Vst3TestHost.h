@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -146,8 +147,13 @@ public:
   Vst3Result VST3_CALL restartComponent(int32_t flags) override
   {
     restarts.push_back(flags);
+    if (duringRestart)
+      duringRestart();
     return kVst3ResultOk;
   }
+
+  // Runs inside every restartComponent, as a host's own handling would.
+  std::function<void()> duringRestart;
 
   std::vector<std::string> log;
   std::vector<std::pair<Vst3ParamId, Vst3ParamValue>> performed;
