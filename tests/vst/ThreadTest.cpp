@@ -61,37 +61,65 @@ std::vector<double> ChunkValues(const void* data, VstIntPtr size)
 }
 } // namespace
 
-// A host that hands automation to its audio engine and waits for the engine's block inside
-// audioMasterAutomate: the block must not wait for the edit that is waiting for it.
+namespace
+{
+// A host that answers `opcode` by handing it to its audio engine: inside the call it runs one
+// block on its audio thread and waits for that block.
+class HostWaitingForABlock
+{
+public:
+  HostWaitingForABlock(RecordingHost& host, AEffect* e, VstInt32 opcode) : mHost(host)
+  {
+    host.duringCall = [this, e, opcode](VstInt32 called) {
+      if (called != opcode)
+        return;
+      mAudio = std::thread([this, e] {
+        float* ins[] = {mIn.data(), mIn.data()};
+        float* outs[] = {mOut.data(), mOut.data()};
+        e->processReplacing(e, ins, outs, 64);
+        mBlockDone = true;
+      });
+      mBlockDoneInsideCall = WaitUntil([this] { return mBlockDone.load(); }, [] { std::this_thread::yield(); });
+    };
+  }
+  ~HostWaitingForABlock()
+  {
+    mHost.duringCall = nullptr;
+    if (mAudio.joinable())
+      mAudio.join();
+  }
+  // Whether the host was called and its block ran to its end while it waited.
+  bool BlockDoneInsideCall()
+  {
+    if (!mAudio.joinable())
+      return false;
+    mAudio.join();
+    return mBlockDoneInsideCall;
+  }
+
+private:
+  RecordingHost& mHost;
+  std::vector<float> mIn = std::vector<float>(64, 0.5f), mOut = std::vector<float>(64);
+  std::thread mAudio;
+  std::atomic<bool> mBlockDone{false};
+  bool mBlockDoneInsideCall = false;
+};
+} // namespace
+
+// The block must not wait for the edit that is waiting for it.
 TEST(Threads, EditorEditsReachAHostThatWaitsForItsAudioThread)
 {
   RecordingHost host;
   EffectPtr e(CreateTestEffect());
   Dispatch(e.get(), effOpen);
-  std::vector<float> in(64, 0.5f), out(64);
-  float* ins[] = {in.data(), in.data()};
-  float* outs[] = {out.data(), out.data()};
-  std::atomic<bool> blockDone(false);
-  bool blockDoneInsideReport = false;
-  std::thread audio;
-  host.duringCall = [&](VstInt32 opcode) {
-    if (opcode != audioMasterAutomate)
-      return;
-    audio = std::thread([&] {
-      e->processReplacing(e.get(), ins, outs, 64);
-      blockDone = true;
-    });
-    blockDoneInsideReport = WaitUntil([&] { return blockDone.load(); }, [] { std::this_thread::yield(); });
-  };
+  HostWaitingForABlock waiting(host, e.get(), audioMasterAutomate);
   AdaptorOf(e.get())->Product()->SetParameterFromGUI(0, 0.25);
-  audio.join();
-  host.duringCall = nullptr;
-  EXPECT_TRUE(blockDoneInsideReport);
+  EXPECT_TRUE(waiting.BlockDoneInsideCall());
   EXPECT_EQ(host.Count(audioMasterAutomate), 1);
 }
 
-// The same host told that the latency changed: it stops its engine and waits for the block in
-// progress inside audioMasterIOChanged, whichever call into the plug-in changed the latency.
+// A host told that the latency changed stops its engine and waits for the block in progress,
+// whichever call into the plug-in changed the latency.
 TEST(Threads, LatencyChangesReachAHostThatWaitsForItsAudioThread)
 {
   const std::vector<unsigned char> chunk = StateChunk({0.2, 0.5, 0.5, 0.5, 1.0});
@@ -114,27 +142,10 @@ TEST(Threads, LatencyChangesReachAHostThatWaitsForItsAudioThread)
     options.latencyParam = 0;
     EffectPtr e(CreateTestEffect(options));
     Dispatch(e.get(), effOpen);
-    std::vector<float> in(64, 0.5f), out(64);
-    float* ins[] = {in.data(), in.data()};
-    float* outs[] = {out.data(), out.data()};
-    std::atomic<bool> blockDone(false);
-    bool blockDoneInsideCall = false;
-    std::thread audio;
-    host.duringCall = [&](VstInt32 opcode) {
-      if (opcode != audioMasterIOChanged)
-        return;
-      audio = std::thread([&] {
-        e->processReplacing(e.get(), ins, outs, 64);
-        blockDone = true;
-      });
-      blockDoneInsideCall = WaitUntil([&] { return blockDone.load(); }, [] { std::this_thread::yield(); });
-    };
+    HostWaitingForABlock waiting(host, e.get(), audioMasterIOChanged);
     host.calls.clear();
     c.change(e.get(), chunk);
-    ASSERT_TRUE(audio.joinable()) << c.name;
-    audio.join();
-    host.duringCall = nullptr;
-    EXPECT_TRUE(blockDoneInsideCall) << c.name;
+    EXPECT_TRUE(waiting.BlockDoneInsideCall()) << c.name;
     EXPECT_EQ(host.Count(audioMasterIOChanged), 1) << c.name;
     EXPECT_EQ(e->initialDelay, EffectOf(e.get())->Latency()) << c.name;
   }
