@@ -202,7 +202,8 @@ Probe::Probe() : mClient(OpenClient("probe"))
   mMidi.reserve(16);
   if (!mPlay[0] || !mPlay[1] || !mRec[0] || !mRec[1] || !mMidiOut ||
       jack_set_process_callback(mClient, ProcessCallback, this) != 0 ||
-      jack_set_xrun_callback(mClient, XrunCallback, this) != 0 || jack_activate(mClient) != 0)
+      jack_set_xrun_callback(mClient, XrunCallback, this) != 0 ||
+      jack_set_freewheel_callback(mClient, FreewheelCallback, this) != 0 || jack_activate(mClient) != 0)
   {
     jack_client_close(mClient);
     mClient = nullptr;
@@ -252,19 +253,33 @@ bool Probe::ConnectTo(const std::string& client)
   return true;
 }
 
-bool Probe::PlayAndRecord(const Stereo& signal, Stereo& recorded, int* xruns)
+bool Probe::PlayAndRecord(const Stereo& signal, Stereo& recorded, Pace pace, int* xruns)
 {
+  // A recording that never completed still belongs to the process thread.
+  if (mPlaying.load(std::memory_order_acquire))
+    return false;
+  const bool freewheel = pace == Pace::Freewheel;
+  if (freewheel && !Freewheel(true))
+    return false;
   const int xrunsBefore = mXruns.load();
   const size_t frames = signal.left.size() + 2 * jack_get_buffer_size(mClient) + 64;
-  recorded = {std::vector<float>(frames), std::vector<float>(frames)};
-  mSignal = &signal;
-  mRecording = &recorded;
+  mSignal = signal;
+  mRecording = {std::vector<float>(frames), std::vector<float>(frames)};
   mPosition = 0;
   mPlaying.store(true, std::memory_order_release);
   const bool done = Eventually([&] { return !mPlaying.load(std::memory_order_acquire); });
+  if (done)
+    recorded = mRecording;
   if (xruns)
     *xruns = mXruns.load() - xrunsBefore;
-  return done;
+  const bool backInRealTime = !freewheel || Freewheel(false);
+  return done && backInRealTime;
+}
+
+bool Probe::Freewheel(bool on)
+{
+  return jack_set_freewheel(mClient, on ? 1 : 0) == 0 &&
+         Eventually([&] { return mFreewheeling.load(std::memory_order_acquire) == on; });
 }
 
 int Probe::XrunCallback(void* self)
@@ -273,8 +288,16 @@ int Probe::XrunCallback(void* self)
   return 0;
 }
 
+void Probe::FreewheelCallback(int starting, void* self)
+{
+  static_cast<Probe*>(self)->mFreewheeling.store(starting != 0, std::memory_order_release);
+}
+
 bool Probe::SendMidi(const std::vector<unsigned char>& bytes)
 {
+  // An event that never went out is still the process thread's.
+  if (mMidiWaiting.load(std::memory_order_acquire))
+    return false;
   mMidi = bytes;
   mMidiWaiting.store(true, std::memory_order_release);
   return Eventually([&] { return !mMidiWaiting.load(std::memory_order_acquire); });
@@ -305,8 +328,8 @@ void Probe::Process(jack_nframes_t frames)
   }
   if (!mPlaying.load(std::memory_order_acquire))
     return;
-  const std::vector<float>* source[2] = {&mSignal->left, &mSignal->right};
-  std::vector<float>* target[2] = {&mRecording->left, &mRecording->right};
+  const std::vector<float>* source[2] = {&mSignal.left, &mSignal.right};
+  std::vector<float>* target[2] = {&mRecording.left, &mRecording.right};
   for (jack_nframes_t n = 0; n < frames && mPosition < target[0]->size(); ++n, ++mPosition)
     for (int i = 0; i < 2; ++i)
     {

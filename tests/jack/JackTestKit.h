@@ -89,31 +89,44 @@ public:
   // play_l/play_r to the client's inputs, its outputs to rec_l/rec_r, the MIDI output to midi_in.
   bool ConnectTo(const std::string& client);
 
+  // How the server's cycles follow each other while the probe plays: at the pace of the server's
+  // clock, or freewheeling, back to back as fast as the clients finish them, with no deadline
+  // that a loaded machine could make the server miss.
+  enum class Pace
+  {
+    RealTime,
+    Freewheel,
+  };
   // Plays `signal` from the start of a coming period and records the inputs from that period on,
-  // the signal's length and two periods more; answers the recording once it is complete.
-  // `xruns` counts the periods the server found a client late in meanwhile (on a loaded machine a
-  // server without real-time priority does), in which the recording lost or repeated sound.
-  bool PlayAndRecord(const Stereo& signal, Stereo& recorded, int* xruns = nullptr);
+  // the signal's length and two periods more; answers the recording once it is complete and the
+  // server is back in real time. `xruns` counts the xruns the server reported meanwhile.
+  bool PlayAndRecord(const Stereo& signal, Stereo& recorded, Pace pace = Pace::RealTime, int* xruns = nullptr);
   // Sends `bytes` as one MIDI event at the start of a coming period and waits until it went out.
   bool SendMidi(const std::vector<unsigned char>& bytes);
 
 private:
   static int ProcessCallback(jack_nframes_t frames, void* self);
   static int XrunCallback(void* self);
+  static void FreewheelCallback(int starting, void* self);
+  // Asks the server to start or stop freewheeling and waits until it has.
+  bool Freewheel(bool on);
   void Process(jack_nframes_t frames);
 
   jack_client_t* mClient = nullptr;
   jack_port_t* mPlay[2] = {};
   jack_port_t* mRec[2] = {};
   jack_port_t* mMidiOut = nullptr;
-  // Handed over by the test thread before it raises mPlaying; the process thread lowers it when done.
-  const Stereo* mSignal = nullptr;
-  Stereo* mRecording = nullptr;
+  // Handed over by the test thread before it raises mPlaying; the process thread lowers it when
+  // done. They are the probe's own, so a recording that a test gave up on goes on into buffers
+  // that still exist.
+  Stereo mSignal;
+  Stereo mRecording;
   size_t mPosition = 0;
   std::atomic<bool> mPlaying{false};
   std::vector<unsigned char> mMidi;
   std::atomic<bool> mMidiWaiting{false};
   std::atomic<int> mXruns{0};
+  std::atomic<bool> mFreewheeling{false};
 };
 
 // The built plug-in's 32-bit processing of `signal` in blocks of `block` frames at `rate`, with

@@ -28,7 +28,6 @@ constexpr int kLevel = 0, kDrive = 1, kLow = 2, kChannel = 4;
 // unit in its last place here and there.
 constexpr int kLeadFrames = 48000;
 constexpr double kTraceOfEarlierSound = 1e-6;
-constexpr int kAttempts = 5;
 const Stereo& Signal()
 {
   static const Stereo signal = [] {
@@ -70,8 +69,9 @@ protected:
 
   // Plays the signal through the program and compares with the plug-in's render of it from a
   // fresh start. `tolerance` 0 asks for the same samples; a program that has played before keeps
-  // a trace of it in its filters, far below anything audible (see Signal). A recording the server
-  // cut into with an xrun is played again, the program having played before by then.
+  // a trace of it in its filters, far below anything audible (see Signal). The server freewheels
+  // while it plays: its cycles have no deadline, so a loaded machine delays the recording but
+  // cannot cut into it, and an xrun all the same is a fault of its own.
   void ExpectPluginSound(Probe& probe, int program, const std::vector<Setting>& values, const char* what,
                          double tolerance = 0.0)
   {
@@ -79,14 +79,8 @@ protected:
     const Stereo expected = PluginRender(Signal(), kRate, period, program, values);
     Stereo recorded;
     int xruns = 0;
-    for (int attempt = 0; attempt < kAttempts; ++attempt)
-    {
-      ASSERT_TRUE(probe.PlayAndRecord(Signal(), recorded, &xruns)) << what;
-      if (xruns == 0)
-        break;
-      tolerance = std::max(tolerance, kTraceOfEarlierSound);
-    }
-    ASSERT_EQ(xruns, 0) << what << ": every recording had an xrun";
+    ASSERT_TRUE(probe.PlayAndRecord(Signal(), recorded, Probe::Pace::Freewheel, &xruns)) << what;
+    ASSERT_EQ(xruns, 0) << what << ": the freewheeling server reported an xrun";
     int delay = -1;
     const double mismatch = Mismatch(expected, recorded, kLeadFrames, period, delay);
     EXPECT_LE(mismatch, tolerance) << what << ": the output is not the plug-in's within one period (best at a delay of "
@@ -219,7 +213,13 @@ TEST_F(OrvanneOnJack, ServerKilledAndRestartedComesBackWithItsConnections)
   Program amp({"--headless", "--state", StatePath(), "--set", "Drive=0.7"});
   ASSERT_TRUE(probe->WaitForClient("Orvanne")) << amp.Stderr();
   ASSERT_TRUE(probe->ConnectTo("Orvanne"));
-  ASSERT_TRUE(Eventually([&] { return probe->Connected("Orvanne:out_l", "system:playback_1"); }));
+  // The program links its ports to the system's one after another; the server goes once all are made.
+  const std::pair<const char*, const char*> physical[] = {{"Orvanne:in_l", "system:capture_1"},
+                                                          {"Orvanne:in_r", "system:capture_2"},
+                                                          {"Orvanne:out_l", "system:playback_1"},
+                                                          {"Orvanne:out_r", "system:playback_2"}};
+  for (const auto& link : physical)
+    ASSERT_TRUE(Eventually([&] { return probe->Connected(link.first, link.second); })) << link.first;
 
   // Everything goes with the server at once, the probe's client too.
   server->Stop(SIGKILL);
