@@ -568,7 +568,7 @@ void IEffectVST3::LoadProgramFromController(int program)
     if (!mProduct->IsProgramParam(i))
       continue;
     BeginHostGesture(i);
-    ReportParamToHost(i, mProduct->Param(i)->ToNormalized());
+    PerformEdit(i, mProduct->Param(i)->ToNormalized());
     EndHostGesture(i);
   }
 }
@@ -889,10 +889,15 @@ void IEffectVST3::BeginHostGesture(int index)
     mHandler->beginEdit(static_cast<Vst3ParamId>(index));
 }
 
-void IEffectVST3::ReportParamToHost(int index, double normalised)
+void IEffectVST3::PerformEdit(int index, double normalised)
 {
   if (mHandler)
     mHandler->performEdit(static_cast<Vst3ParamId>(index), normalised);
+}
+
+void IEffectVST3::ReportParamToHost(int index, double normalised)
+{
+  PerformEdit(index, normalised);
   // The core reports an editor's edit after it released the lock.
   FlushPendingRestart();
 }

@@ -194,6 +194,8 @@ private:
     Vst3ParamValue value;
   };
 
+  // performEdit alone, with no restart request in the middle of a program's values.
+  void PerformEdit(int index, double normalised);
   int ProgramCount() const { return mProduct->PresetCount(); }
   bool IsProductParam(Vst3ParamId id) const { return id < static_cast<Vst3ParamId>(mProduct->ParamCount()); }
   // One value of one parameter from the host, the program parameter too; the caller holds the

@@ -5,6 +5,7 @@
 
 #include <OrvVersion.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
@@ -721,6 +722,17 @@ TEST_F(Modules, LatencyFollowsQualityAndIsAnnounced)
   EXPECT_EQ(handler.restarts.size(), 1u) << "announced from inside process()";
   ASSERT_EQ(controller->setParamNormalized(0, 0.5), kVst3ResultOk);
   EXPECT_EQ(handler.restarts, (std::vector<int32_t>{kVst3LatencyChanged, kVst3LatencyChanged}));
+
+  // Still owed when the controller loads a program: told after the program's values, never
+  // between them.
+  TestChanges back;
+  back.Add(quality, 0, 0.5);
+  ASSERT_EQ(Process(in, out, 64, &back), kVst3ResultOk);
+  handler.log.clear();
+  ASSERT_EQ(controller->setParamNormalized(kProgramParam, 1.0 / 15), kVst3ResultOk);
+  ASSERT_FALSE(handler.log.empty());
+  EXPECT_EQ(handler.log.back(), "restart");
+  EXPECT_EQ(std::count(handler.log.begin(), handler.log.end(), "restart"), 1);
 }
 
 // A host that answers restartComponent by stopping processing and waiting for the block in

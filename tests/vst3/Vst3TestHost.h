@@ -147,6 +147,7 @@ public:
   Vst3Result VST3_CALL restartComponent(int32_t flags) override
   {
     restarts.push_back(flags);
+    log.push_back("restart");
     if (duringRestart)
       duringRestart();
     return kVst3ResultOk;
