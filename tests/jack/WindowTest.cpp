@@ -102,11 +102,9 @@ TEST(OrvanneWindow, ShowsThePanelFollowsTheServerAndKeepsItsEdits)
 
   // An edit in the window: the Drive knob dragged up.
   x11test::Drag(d, panel, x11test::kDrive, 0, -30, 6, [] {});
-  x11test::Picture edited;
-  ASSERT_TRUE(x11test::WaitForServer(d, [&] {
-    edited = x11test::Screenshot(d, panel);
-    return x11test::Differing(edited, expected) > 0;
-  })) << "the drag changed nothing";
+  ASSERT_TRUE(x11test::WaitForServer(
+      d, [&] { return x11test::Differing(x11test::Screenshot(d, panel), expected) > 0; }))
+      << "the drag changed nothing";
 
   server->Stop(SIGKILL);
   EXPECT_TRUE(x11test::WaitForServer(d, [&] { return Title(d, top) == "Orvanne - no JACK server"; }))
@@ -114,6 +112,11 @@ TEST(OrvanneWindow, ShowsThePanelFollowsTheServerAndKeepsItsEdits)
   server = std::make_unique<JackServer>(serverName);
   ASSERT_TRUE(server->Start());
   EXPECT_TRUE(x11test::WaitForServer(d, [&] { return Title(d, top) == "Orvanne"; })) << Title(d, top);
+  // The first changed picture may show only part of the drag; every motion had reached the
+  // program before the server went, so the window has shown the whole of it since the rounds in
+  // which the program followed the server away and back.
+  const x11test::Picture edited = x11test::Screenshot(d, panel);
+  EXPECT_GT(x11test::Differing(edited, expected), 0) << "the edit was lost with the server";
 
   // The window manager's close, as a desktop sends it.
   XEvent close = {};
