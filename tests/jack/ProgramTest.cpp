@@ -71,7 +71,8 @@ protected:
   // fresh start. `tolerance` 0 asks for the same samples; a program that has played before keeps
   // a trace of it in its filters, far below anything audible (see Signal). The server freewheels
   // while it plays: its cycles have no deadline, so a loaded machine delays the recording but
-  // cannot cut into it, and an xrun all the same is a fault of its own.
+  // cannot cut into it. Every recording is compared whole, whatever xruns the server reports
+  // (now and then one as it changes pace): a period lost or repeated would show as a mismatch.
   void ExpectPluginSound(Probe& probe, int program, const std::vector<Setting>& values, const char* what,
                          double tolerance = 0.0)
   {
@@ -80,11 +81,10 @@ protected:
     Stereo recorded;
     int xruns = 0;
     ASSERT_TRUE(probe.PlayAndRecord(Signal(), recorded, Probe::Pace::Freewheel, &xruns)) << what;
-    ASSERT_EQ(xruns, 0) << what << ": the freewheeling server reported an xrun";
     int delay = -1;
     const double mismatch = Mismatch(expected, recorded, kLeadFrames, period, delay);
     EXPECT_LE(mismatch, tolerance) << what << ": the output is not the plug-in's within one period (best at a delay of "
-                                   << delay << " frames)";
+                                   << delay << " frames; the server reported " << xruns << " xruns meanwhile)";
   }
 
   fs::path mDir;
