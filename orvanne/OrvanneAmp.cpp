@@ -46,7 +46,7 @@ OrvanneAmp::OrvanneAmp()
   SetMotionRate(mDesignRate);
   // A Quality chosen before the host names a rate has its latency, and its filters to run,
   // from the fallback design; a Quality chosen while audio runs allocates nothing.
-  DesignForHostRate();
+  DesignOversampler(mOversampler, mDesignRate);
   ReserveLatency(kMaxOversamplerLatency);
 }
 
@@ -72,16 +72,17 @@ void OrvanneAmp::PrepareProcessing()
   if (mDesignRate == mLastDesignRate)
     return;
   mLastDesignRate = mDesignRate;
-  DesignForHostRate();
+  DesignOversampler(mOversampler, mDesignRate);
+  DesignMatchedBanks();
   RedesignChain();
 }
 
-void OrvanneAmp::DesignForHostRate()
+void OrvanneAmp::DesignMatchedBanks()
 {
-  DesignOversampler(mOversampler, mDesignRate);
-  const double low = Param(kLow)->Value(), high = Param(kHigh)->Value();
-  DesignMatchedFilterBank(mMatched[0], mDesignRate, 2, low, high);
-  DesignMatchedFilterBank(mMatched[1], mDesignRate, 4, low, high);
+  // The tone sections the banks come with are redesigned from the knobs on every use.
+  DesignMatchedFilterBank(mMatched[0], mDesignRate, 2, 0.5, 0.5);
+  DesignMatchedFilterBank(mMatched[1], mDesignRate, 4, 0.5, 0.5);
+  mMatchedRate = mDesignRate;
 }
 
 int OrvanneAmp::OversamplingFactor(double quality)
@@ -99,7 +100,10 @@ void OrvanneAmp::RedesignChain()
   }
   else
   {
-    // Matched once per host rate; only the tone controls follow the knobs.
+    // Matched once per host rate, when the host names it; only a Quality chosen before that
+    // (never while audio runs) matches them here, for the fallback rate.
+    if (mMatchedRate != mDesignRate)
+      DesignMatchedBanks();
     mFilters = mMatched[mOversampler.factor == 2 ? 0 : 1];
     DesignToneLow(mFilters, mDesignedLow, AmpRate());
     DesignToneHigh(mFilters, mDesignedHigh, AmpRate());

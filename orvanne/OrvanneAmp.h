@@ -92,8 +92,8 @@ private:
     int faded = 0;
   };
 
-  // Designs the oversampler and the matched banks of High and Best for the host's rate.
-  void DesignForHostRate();
+  // Designs the banks High and Best start from for the host's rate.
+  void DesignMatchedBanks();
   // Designs the chain for AmpRate() afresh, its memories cleared and its motion ended, and
   // reports the latency.
   void RedesignChain();
@@ -127,5 +127,7 @@ private:
   // The banks High (2x) and Best (4x) start from, designed once per host rate: matching them
   // takes too long for a Quality change, which may come in the audio callback.
   FilterBank mMatched[2] = {};
+  // The host rate they were matched for; zero before the first match.
+  double mMatchedRate = 0.0;
   Oversampler mOversampler = {};
 };
